@@ -1,0 +1,46 @@
+#include "core/key_table.h"
+
+#include <array>
+#include <new>
+
+#include "indicators/static_pcl.h"
+
+namespace qvr {
+namespace {
+
+using Factory = std::unique_ptr<Indicator> (*)();
+
+template <typename T>
+std::unique_ptr<Indicator> make() {
+  return std::unique_ptr<Indicator>(new (std::nothrow) T());
+}
+
+// One factory per row of the key table, in the same order.
+constexpr std::array<Factory, 13> kFactories = {
+    make<StaticPCL>,  // STATICPCL
+    nullptr,          // SWINGRSI
+    nullptr,          // FLOATPCL
+    nullptr,          // SWINGPCL
+    nullptr,          // RATIO
+    nullptr,          // VIXDIFF
+    nullptr,          // VOLDELTA
+    nullptr,          // VDVRS
+    nullptr,          // MARKETMAP
+    nullptr,          // SWINGMAP
+    nullptr,          // WALLIND
+    nullptr,          // COMBO
+    nullptr,          // VEGA
+};
+
+}  // namespace
+
+std::unique_ptr<Indicator> createIndicator(int keyIndex) noexcept {
+  if (keyIndex < 0 || keyIndex >= static_cast<int>(kFactories.size()) || !kFactories[keyIndex]) return nullptr;
+  try {
+    return kFactories[keyIndex]();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace qvr

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+
+namespace qvr {
+
+// lo when x < lo; otherwise hi when x > hi; otherwise x (a NaN x comes back unchanged).
+inline double clamp(double x, double lo, double hi) {
+  if (x < lo) return lo;
+  if (x > hi) return hi;
+  return x;
+}
+
+inline int clampInt(int x, int lo, int hi) {
+  if (x < lo) return lo;
+  if (x > hi) return hi;
+  return x;
+}
+
+// Truncation toward zero. A value with no int form (NaN, infinities, magnitudes
+// beyond the int range) becomes INT_MIN, so that a following clampInt raises it
+// to the bottom of the range.
+inline int truncateToInt(double x) {
+  if (x > -2147483649.0 && x < 2147483648.0) return static_cast<int>(x);
+  return INT_MIN;
+}
+
+// The value rounded to single precision and widened back, as the hardware
+// conversion does it (round to nearest even; beyond the float range it gives an
+// infinity or FLT_MAX), but without the undefined behaviour that C++ attaches to
+// converting an out-of-range double to float.
+inline double roundToFloat(double x) {
+  constexpr double kOverflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+  if (x >= kOverflow) return static_cast<double>(__builtin_huge_valf());
+  if (x <= -kOverflow) return -static_cast<double>(__builtin_huge_valf());
+  if (x > FLT_MAX) return FLT_MAX;
+  if (x < -FLT_MAX) return -FLT_MAX;
+  return static_cast<double>(static_cast<float>(x));
+}
+
+// n * (n + 1) as a 32-bit int: wraps instead of overflowing for huge n.
+inline int32_t productWithNext(int32_t n) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(n) * (static_cast<int64_t>(n) + 1)));
+}
+
+}  // namespace qvr

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/indicator.h"
+#include "indicators/pivot_levels.h"
+
+namespace qvr {
+
+// "STATICPCL": daily pivot levels, computed at the first bar of each new date
+// from the previous day's high, low and last close and the new day's open.
+class StaticPCL : public Indicator {
+ public:
+  double dayHigh = 0;
+  double dayLow = 0;
+  PivotLevels levels;
+
+  // No parameters: every index is ignored.
+  void reset() override;
+  int calculate(bool newBar) override;
+  double value(int index) const override;
+};
+
+}  // namespace qvr

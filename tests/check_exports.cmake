@@ -1,0 +1,17 @@
+# Fails unless the dynamic symbol table of LIBRARY defines exactly the seven entry points.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected QVR_IndicatorError QVR_IndicatorInit QVR_IndicatorSetBar QVR_IndicatorSetBarNoCalc
+             QVR_IndicatorSetParameter QVR_IndicatorTest QVR_IndicatorValue)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exported symbols of ${LIBRARY}: ${names}; expected ${expected}")
+endif()

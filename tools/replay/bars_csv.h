@@ -1,0 +1,34 @@
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+struct CsvBar {
+  int bar = 0;
+  int date = 0;
+  int time = 0;
+  double open = 0, high = 0, low = 0, close = 0, volume1 = 0, volume2 = 0;
+};
+
+// Reads bars from a CSV with the header date,time,open,high,low,close,volume1,volume2
+// (any order; an optional bar column, otherwise the row number from 1; a lone
+// volume column counts as volume1 with volume2 0). Reading stops at the first bad
+// line; error then names the file and line.
+class BarsCsvReader {
+ public:
+  BarsCsvReader(std::istream& in, std::string fileName);
+  bool readHeader(std::string& error);
+  // Next bar: true with bar filled, false at the end or on error (error non-empty).
+  bool next(CsvBar& bar, std::string& error);
+
+ private:
+  std::string where() const;
+  std::istream& in_;
+  std::string fileName_;
+  int lineNumber_ = 0;
+  int rowNumber_ = 0;
+  std::vector<int> columnOf_;  // field index -> column id
+  bool hasBar_ = false;
+  size_t fieldCount_ = 0;
+};

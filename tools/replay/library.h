@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The seven entry points of a loaded QVRIndicators library.
+struct QvrLibrary {
+  int (*init)(const char*, const char*, const char*) = nullptr;
+  int (*setBar)(int, int, int, int, double, double, double, double, double, double) = nullptr;
+  int (*setBarNoCalc)(int, int, int, int, double, double, double, double, double, double) = nullptr;
+  int (*setParameter)(int, int, double) = nullptr;
+  double (*value)(int, int) = nullptr;
+  const char* (*error)(int) = nullptr;
+  double (*test)() = nullptr;
+};
+
+// Loads the library at path and resolves all seven functions. On failure returns
+// false with a one-line reason in error.
+bool loadQvrLibrary(const std::string& path, QvrLibrary& lib, std::string& error);
+
+// The file name of the library of one build, relative to the build tree: "full/libQVRIndicators.so"
+// or "full/QVRIndicators.dll".
+std::string libraryFileName(const std::string& buildName);
+
+// The directory holding the running program, with a trailing separator.
+std::string programDirectory();

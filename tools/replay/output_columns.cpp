@@ -1,0 +1,60 @@
+#include "output_columns.h"
+
+#include <charconv>
+
+namespace {
+
+std::string columnName(const qvr::KeyInfo& key, int index) {
+  for (const auto& o : key.outputs) {
+    if (index < o.first || index > o.last) continue;
+    std::string name = o.name;
+    const size_t j = name.find("{j}");
+    if (j != std::string::npos) name.replace(j, 3, std::to_string(index - o.first));
+    return name;
+  }
+  return "out_" + std::to_string(index);
+}
+
+bool parseInt(const std::string& s, int& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& spec, std::vector<OutputColumn>& columns,
+                         std::string& error) {
+  columns.clear();
+  if (spec.empty()) {
+    for (const auto& o : key.outputs)
+      for (int i = o.first; i <= o.last; ++i) columns.push_back({i, columnName(key, i)});
+    return true;
+  }
+  size_t start = 0;
+  while (start <= spec.size()) {
+    const size_t comma = spec.find(',', start);
+    const std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const size_t dash = item.find('-', 1);
+    int first = 0, last = 0;
+    const bool ok = dash == std::string::npos
+                        ? parseInt(item, first) && ((last = first), true)
+                        : parseInt(item.substr(0, dash), first) && parseInt(item.substr(dash + 1), last);
+    if (!ok || last < first || last - first > 100000) {
+      error = "--outputs: '" + item + "' is not an index or a range FIRST-LAST";
+      return false;
+    }
+    for (int i = first; i <= last; ++i) columns.push_back({i, columnName(key, i)});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+std::optional<qvr::Build> buildOfLibraryPath(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return qvr::Build::Full;
+  const std::string dir = path.substr(0, slash);
+  const size_t prev = dir.find_last_of("/\\");
+  const std::string name = prev == std::string::npos ? dir : dir.substr(prev + 1);
+  return qvr::buildFromName(name).value_or(qvr::Build::Full);
+}
