@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/indicator.h"
+
+namespace qvr {
+
+// Volume-at-price histograms of a window of an instance's bars: stateless
+// operations on caller-owned arrays.
+struct PriceProfile {
+  static constexpr int kMaxBuckets = 200;
+  // findPeaks reports at most N - 1 peaks and N + 1 boundaries.
+  static constexpr int kMaxPeaks = kMaxBuckets - 1;
+  static constexpr int kMaxBounds = kMaxBuckets + 1;
+
+  // Spreads each bar's volume over the buckets its low..high covers, between the
+  // window's lowest low and highest high, scaled so the fullest bucket equals
+  // scale. hist holds N + 1 elements; element N is cleared.
+  static void accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
+                         double& lowOut, double& highOut);
+
+  // Peak bucket and the nearest buckets either side at or below half of it, as prices.
+  static void valueArea(const double* hist, int N, double low, double high, double& upperOut, double& peakOut,
+                        double& lowerOut);
+
+  // Zones about the strong peaks: peak buckets and zone boundaries, ascending.
+  // peaks holds kMaxPeaks and bounds kMaxBounds entries. N outside 2..200 writes nothing.
+  static void findPeaks(const double* hist, int N, int* peaks, int& peakCount, int* bounds, int& boundCount);
+};
+
+}  // namespace qvr
