@@ -4,7 +4,9 @@
 #include <new>
 
 #include "indicators/float_pcl.h"
+#include "indicators/market_map.h"
 #include "indicators/static_pcl.h"
+#include "indicators/swing_map.h"
 #include "indicators/swing_pcl.h"
 #include "indicators/wall_ind.h"
 
@@ -28,8 +30,8 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // VIXDIFF
     nullptr,          // VOLDELTA
     nullptr,          // VDVRS
-    nullptr,          // MARKETMAP
-    nullptr,          // SWINGMAP
+    make<MarketMap>,  // MARKETMAP
+    make<SwingMap>,   // SWINGMAP
     make<WallInd>,    // WALLIND
     nullptr,          // COMBO
     nullptr,          // VEGA

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "components/swing_detector.h"
+#include "core/indicator.h"
+#include "indicators/profile_map.h"
+
+namespace qvr {
+
+// "SWINGMAP": records the bar numbers of the last 20 swings strong enough, from
+// every stored bar, and on new bars builds the volume-at-price profile of the
+// bars between two chosen swings, with its peak and zone marks (outputs as
+// ProfileMap::value, and 2, 3 the window's offsets).
+class SwingMap : public Indicator {
+ public:
+  static constexpr int kSwingSlots = 20;
+
+  int32_t bucketCount = 0;
+  int32_t firstOffset = 0;
+  int32_t lastOffset = 0;
+  int32_t startSwing = 0;  // recorded swing k = 1..19 starts the window; 0 the newest bar
+  int32_t endSwing = 0;    // the same for the other end
+  int32_t signalLevel = 0;  // 0 until set: every new bar is then recorded
+  int32_t swingBars[kSwingSlots] = {};  // most recent first; 0 or below is an empty slot
+  ProfileMap profile;
+  SwingDetector detector;
+
+  // 0 bucketCount 1..199, 1 startSwing and 2 endSwing 0..19, 3 the detector's
+  // length 1..299 (restarting its warm-up), 4 signalLevel 1..3.
+  void setParameter(int index, double value) override;
+  // bucketCount 100, startSwing 0, endSwing 1, no recorded swings; signalLevel and
+  // the detector stay as they are.
+  void reset() override;
+  int calculate(bool newBar) override;
+  double value(int index) const override;
+  // Feeds each new bar to the detector, with or without calculation.
+  void onBar(bool newBar) override;
+
+ private:
+  // Whether swing k names a window end: k = 0 (the newest bar) or a present swing.
+  bool present(int k) const;
+  // The offset back from the newest bar of window end k.
+  int32_t offsetOf(int k) const;
+};
+
+}  // namespace qvr
