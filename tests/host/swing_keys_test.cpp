@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "library.h"
+#include "built_library.h"
 
 namespace {
 
-const char* const kBuilds[] = {"full", "single-box", "standard", "early"};
-
-const QvrLibrary& library(const std::string& build) {
-  static std::array<QvrLibrary, 4> libs;
-  static std::array<bool, 4> loaded{};
-  size_t i = 0;
-  while (i < 3 && build != kBuilds[i]) ++i;
-  if (!loaded[i]) {
-    std::string error;
-    if (!loadQvrLibrary(std::string(QVR_BUILD_TREE) + "/" + libraryFileName(build), libs[i], error))
-      ADD_FAILURE() << error;
-    loaded[i] = true;
-  }
-  return libs[i];
-}
+using host_testing::kBuilds;
+using host_testing::library;
 
 struct Bar {
   double open, high, low, close;
@@ -98,12 +85,6 @@ TEST_P(SwingKeys, WallIndShowsATightWall) {
   EXPECT_EQ(lib.value(id, 0), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, SwingKeys, testing::ValuesIn(kBuilds),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Builds, SwingKeys, testing::ValuesIn(kBuilds), host_testing::buildTestName);
 
 }  // namespace
