@@ -3,7 +3,9 @@
 #include <array>
 #include <new>
 
+#include "indicators/ratio.h"
 #include "indicators/static_pcl.h"
+#include "indicators/tsi_combo.h"
 
 namespace qvr {
 namespace {
@@ -21,14 +23,14 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // SWINGRSI
     nullptr,          // FLOATPCL
     nullptr,          // SWINGPCL
-    nullptr,          // RATIO
+    make<Ratio>,      // RATIO
     nullptr,          // VIXDIFF
     nullptr,          // VOLDELTA
     nullptr,          // VDVRS
     nullptr,          // MARKETMAP
     nullptr,          // SWINGMAP
     nullptr,          // WALLIND
-    nullptr,          // COMBO
+    make<TSICombo>,   // COMBO
     nullptr,          // VEGA
 };
 

@@ -7,39 +7,28 @@
 #include <vector>
 
 #include "support/bar_walk.h"
+#include "support/plain_window.h"
 
 namespace qvr {
 namespace {
 
 using testing::Bar;
 
-// The squeeze test recomputed from the whole history, the newest element last;
-// elements before the first update read 0.
+// The squeeze test recomputed from the whole history.
 struct PlainSqueeze {
   int length;
   double band, channel;
   double previousClose = 0;
   std::vector<double> averages, trueRanges;
 
-  static double element(const std::vector<double>& v, int k) {
-    return k < static_cast<int>(v.size()) ? v[v.size() - 1 - k] : 0.0;
-  }
-  static double sum(const std::vector<double>& v, int n) {
-    double s = 0;
-    for (int k = 0; k < n; ++k) s = s + element(v, k);
-    return s;
-  }
-
   bool update(const Bar& b) {
     averages.push_back((b.open + b.high + b.low + b.close) * 0.25);
-    const double mean = sum(averages, length) / length;
-    double squares = 0;
-    for (int k = 0; k < length; ++k) squares = squares + (element(averages, k) - mean) * (element(averages, k) - mean);
-    const double deviation = std::sqrt(squares / length);
+    const double mean = testing::windowMean(averages, length);
+    const double deviation = testing::windowDeviation(averages, length, mean);
     const double x = previousClose > b.high ? previousClose : b.high;
     const double n = previousClose < b.low ? previousClose : b.low;
     trueRanges.push_back(x - n);
-    const double atr = sum(trueRanges, length) / length;
+    const double atr = testing::windowMean(trueRanges, length);
     previousClose = b.close;
     return atr * channel + mean >= deviation * band + mean && mean - deviation * band >= mean - atr * channel;
   }
