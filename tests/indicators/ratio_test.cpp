@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/bar_walk.h"
+#include "support/ratio_scale_ends.h"
 #include "support/feed.h"
 #include "support/plain_window.h"
 
@@ -95,17 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RatioMatchesRecomputation,
                                            Run{{20, 3, 9}, {2, 50, 1}}, Run{{299, 299, 299}, {7, 8, 30}}));
 
 TEST(Ratio, ScaleEndsOnceTheWindowsAreFull) {
-  struct Case {
-    const char* name;
-    Bar (*bar)(int);
-    double expected;
-  };
-  const Case cases[] = {
-      {"close at the highest high", [](int i) { return Bar{99.0 + i, 100.0 + i, 99.0 + i, 100.0 + i}; }, 50.0},
-      {"close at the lowest low", [](int i) { return Bar{200.0 - i, 200.0 - i, 199.0 - i, 199.0 - i}; }, -50.0},
-      {"flat market", [](int) { return testing::flatBar(80.0); }, -50.0},
-  };
-  for (const Case& c : cases) {
+  for (const testing::RatioScaleEnd& c : testing::kRatioScaleEnds) {
     Ratio r;
     r.reset();
     for (int bar = 1; bar <= 40; ++bar) {
