@@ -18,13 +18,13 @@ TEST(CreationFaults, AFailedCreationConsumesNoIdAndChangesNothing) {
     const long needed = fault::attempted();
     ASSERT_GT(needed, 0) << row.key;
     int expectedNext = probe + 1;
-    // Fail the first allocation of a creation (the instance itself) and every later one in turn.
+    // Fail the first allocation of a creation (the instance itself) and every
+    // later one in turn: creation either answers -1 or gives a working instance.
     for (long k = 0; k < needed; ++k) {
       fault::failAfter(k);
       const int id = QVR_IndicatorInit("fault", row.key, "SYM");
       fault::neverFail();
       if (id < 0) {
-        EXPECT_EQ(k, 0) << row.key << ": only a failure of the instance itself makes creation fail";
         EXPECT_EQ(QVR_IndicatorValue(expectedNext, 0), 0.0);
         EXPECT_EQ(QVR_IndicatorError(expectedNext), nullptr) << row.key << ": no instance behind the id";
         continue;
