@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/indicator.h"
-#include "support/bar_walk.h"
+#include "bar_walk.h"
 
 namespace qvr::testing {
 
