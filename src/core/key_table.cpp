@@ -4,6 +4,9 @@
 #include <new>
 
 #include "indicators/static_pcl.h"
+#include "indicators/vdvr_sum.h"
+#include "indicators/vix_diff.h"
+#include "indicators/vol_delta.h"
 
 namespace qvr {
 namespace {
@@ -22,9 +25,9 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // FLOATPCL
     nullptr,          // SWINGPCL
     nullptr,          // RATIO
-    nullptr,          // VIXDIFF
-    nullptr,          // VOLDELTA
-    nullptr,          // VDVRS
+    make<VixDiff>,    // VIXDIFF
+    make<VolDelta>,   // VOLDELTA
+    make<VDVRSum>,    // VDVRS
     nullptr,          // MARKETMAP
     nullptr,          // SWINGMAP
     nullptr,          // WALLIND
