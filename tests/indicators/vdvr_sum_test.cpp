@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "set_parameters.h"
+#include "volume_oscillator_scenarios.h"
 
 namespace qvr {
 namespace {
@@ -34,24 +35,13 @@ TEST_F(VDVRSumTest, OneOutputForEveryIndex) {
   for (int index : {1, -1, 7, 1000}) EXPECT_EQ(ind.value(index), ind.value(0)) << index;
 }
 
-// A total volume of -2 (used as it is, no logarithm) and an up volume of 4 on
-// every bar; daily bars, so every bar opens a period of the stochastic.
 TEST_F(VDVRSumTest, WeightedBalanceAveraged) {
+  using namespace scenarios;
   setParameters(ind, {1, 2, 2, 1, 1});
-  struct Step {
-    double close;  // location 0.75, 0.25, 1, 0 in the range 10..12
-    double input;  // (location - 0.5) * -2
-    double reading;
-    double result;
-  };
-  const Step steps[] = {{11.5, -0.5, 0.0, 0.0},  // range of the two empty periods: 0..0
-                        {10.5, 0.5, 2.0, 4.0},   // -0.5..0: balance 4 * 2
-                        {12.0, -1.0, -0.5, 5.0},  // -0.5..0.5: balance 2
-                        {10.0, 1.0, 2.0 / 1.5, (4.0 * (2.0 / 1.5) + 2.0) / 2.0}};  // -1..0.5
   int32_t bar = 0;
-  for (const Step& s : steps) {
+  for (const VdvrsStep& s : kVdvrsBalance) {
     ++bar;
-    feed(bar, kDay + bar, 12, 10, s.close, 1, -3);
+    feed(bar, kDay + bar, kVdvrsHigh, kVdvrsLow, s.close, kVdvrsVolume1, kVdvrsVolume2);
     EXPECT_EQ(openingInput(), s.input) << bar;
     EXPECT_EQ(ind.flowSeries.at(0), std::fabs(4.0 * s.reading)) << bar;
     EXPECT_EQ(ind.value(0), s.result) << bar;

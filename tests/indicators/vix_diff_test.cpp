@@ -6,6 +6,7 @@
 
 #include "components/bar_owner.h"
 #include "set_parameters.h"
+#include "volume_oscillator_scenarios.h"
 
 namespace qvr {
 namespace {
@@ -26,17 +27,10 @@ class VixDiffTest : public ::testing::Test {
   VixDiff ind;
 };
 
-// No volume, so the momentum reading is 0 and the oscillator follows the
-// midpoint's stochastic G over the two previous days: 0, 20/10, (15-10)/10,
-// (30-15)/5. Differences -G; reference = mean of two; signal = mean of two.
 TEST_F(VixDiffTest, OscillatorAndSignalOfTheMidpointReading) {
   setParameters(ind, {1, 1, 2, 2, 2});
-  struct Step {
-    double mid, oscillator, signal;
-  };
-  const Step steps[] = {{10, 0.0, 0.0}, {20, -1.0, -0.5}, {15, 0.75, -0.125}, {30, -1.25, -0.25}};
   int32_t bar = 0;
-  for (const Step& s : steps) {
+  for (const scenarios::MidStep& s : scenarios::kVixDiffMidpoint) {
     ++bar;
     feed(midBar(bar, kDay + bar, s.mid, 0));
     EXPECT_EQ(ind.flowStochasticSeries.at(0), 0.0) << bar;

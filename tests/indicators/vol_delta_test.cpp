@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "set_parameters.h"
+#include "volume_oscillator_scenarios.h"
 
 namespace qvr {
 namespace {
@@ -32,14 +33,8 @@ TEST_F(VolDeltaTest, OutputsBeforeAndOutsideTheTable) {
 }
 
 TEST_F(VolDeltaTest, DefaultsSumTheNewestFiveBars) {
-  struct Step {
-    double volume1, volume2, up, down;
-  };
-  // Bar deltas +3, -2, 0, +5, -1, +4, -6; bars 6 and 7 push bars 1 and 2 out.
-  const Step steps[] = {{4, 1, 3, 0}, {1, 3, 3, 2},  {6, 6, 3, 2}, {5, 0, 8, 2},
-                        {2, 3, 8, 3}, {7, 3, 9, 3}, {0, 6, 9, 7}};
   int32_t bar = 0;
-  for (const Step& s : steps) {
+  for (const scenarios::VolumeStep& s : scenarios::kVolDeltaDefaults) {
     feed(++bar, s.volume1, s.volume2);
     EXPECT_EQ(ind.value(0), s.up) << bar;
     EXPECT_EQ(ind.value(1), s.down) << bar;
