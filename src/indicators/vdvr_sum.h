@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "components/range_stochastic.h"
@@ -20,7 +19,9 @@ namespace qvr {
 // stochastic uses one period and the average over 0 values gives NaN.
 class VDVRSum : public Indicator {
  public:
-  // The window statistics of these series serve every accepted length (1..299).
+  // Each series holds 299 values, so that every accepted averageLength and
+  // ratioSumLength (up to 299) sums distinct values. For lengths up to 100 the
+  // range and position sums are those of a 100-value series.
   static constexpr int kSeriesCapacity = 299;
 
   int32_t averageLength = 0;
