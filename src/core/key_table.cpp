@@ -6,6 +6,9 @@
 #include "indicators/ratio.h"
 #include "indicators/static_pcl.h"
 #include "indicators/tsi_combo.h"
+#include "indicators/vdvr_sum.h"
+#include "indicators/vix_diff.h"
+#include "indicators/vol_delta.h"
 
 namespace qvr {
 namespace {
@@ -24,9 +27,9 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // FLOATPCL
     nullptr,          // SWINGPCL
     make<Ratio>,      // RATIO
-    nullptr,          // VIXDIFF
-    nullptr,          // VOLDELTA
-    nullptr,          // VDVRS
+    make<VixDiff>,    // VIXDIFF
+    make<VolDelta>,   // VOLDELTA
+    make<VDVRSum>,    // VDVRS
     nullptr,          // MARKETMAP
     nullptr,          // SWINGMAP
     nullptr,          // WALLIND
