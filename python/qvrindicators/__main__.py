@@ -1,0 +1,67 @@
+"""Command line: python3 -m qvrindicators chart BARS.csv --key KEY [--param I=V] -o chart.png"""
+
+import argparse
+import sys
+
+import pandas as pd
+
+from .errors import QvrError
+from .locate import BUILDS
+
+
+def _param(text):
+    name, sep, value = text.partition("=")
+    if not sep or not name:
+        raise argparse.ArgumentTypeError(f"takes INDEX=VALUE or NAME=VALUE, got {text!r}")
+    try:
+        number = float(value)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{value!r} is not a number") from None
+    return (int(name) if name.lstrip("+-").isdigit() else name), number
+
+
+def _size(text):
+    w, sep, h = text.lower().partition("x")
+    if not sep or not w.isdigit() or not h.isdigit() or not (16 <= int(w) <= 20000 and 16 <= int(h) <= 20000):
+        raise argparse.ArgumentTypeError(f"takes WIDTHxHEIGHT in pixels (16 to 20000 each), got {text!r}")
+    return int(w), int(h)
+
+
+def _parser():
+    parser = argparse.ArgumentParser(prog="python3 -m qvrindicators", description=__doc__)
+    commands = parser.add_subparsers(dest="command", required=True)
+    c = commands.add_parser("chart", help="draw a key's outputs over the candles of a bars CSV")
+    c.add_argument("bars", help="bars CSV: date,time,open,high,low,close,volume1,volume2")
+    c.add_argument("--key", required=True, help="indicator key, e.g. STATICPCL")
+    c.add_argument("--param", action="append", type=_param, default=[], metavar="I=V",
+                   help="parameter by index or name (repeatable)")
+    c.add_argument("-o", "--output", required=True, help="PNG file to write")
+    c.add_argument("--size", type=_size, default=(1600, 900), metavar="WxH", help="pixels (default 1600x900)")
+    c.add_argument("--bars", dest="shown", type=int, default=250, metavar="N",
+                   help="draw the last N bars (default 250; 0: all); every bar is computed")
+    c.add_argument("--updates", type=int, default=0, metavar="K", help="feed each bar as K calls while it forms")
+    c.add_argument("--build", default="full", choices=BUILDS)
+    c.add_argument("--library", help="library to load instead of the build's")
+    c.add_argument("--symbol", help="symbol text given to the instance")
+    c.add_argument("--title", help="chart title")
+    return parser
+
+
+def main(argv=None):
+    args = _parser().parse_args(argv)
+    try:
+        from .chart import chart
+        from .frame import read_bars
+
+        frame = read_bars(args.bars)
+        chart(frame, args.key, args.output, params=dict(args.param), updates=args.updates, symbol=args.symbol,
+              build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0), title=args.title)
+    except (QvrError, OSError, pd.errors.ParserError, pd.errors.EmptyDataError) as e:
+        where = f"{args.bars}: " if isinstance(e, (pd.errors.ParserError, pd.errors.EmptyDataError)) else ""
+        print(f"qvrindicators: {where}{e}".replace("\n", " "), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
