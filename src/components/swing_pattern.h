@@ -24,7 +24,14 @@ struct SwingPattern {
   // code.
   int grade(const SwingWindow& w);
 
+  // Whether s holds a trough or a peak: grade reads nothing but s for other windows.
+  static bool isTurn(const double (&s)[5]);
+
   void forget();
+
+ private:
+  static bool isTrough(const double (&s)[5]);
+  static bool isPeak(const double (&s)[5]);
 };
 
 }  // namespace qvr
