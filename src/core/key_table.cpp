@@ -3,12 +3,15 @@
 #include <array>
 #include <new>
 
+#include "indicators/float_pcl.h"
 #include "indicators/ratio.h"
 #include "indicators/static_pcl.h"
+#include "indicators/swing_pcl.h"
 #include "indicators/tsi_combo.h"
 #include "indicators/vdvr_sum.h"
 #include "indicators/vix_diff.h"
 #include "indicators/vol_delta.h"
+#include "indicators/wall_ind.h"
 
 namespace qvr {
 namespace {
@@ -24,15 +27,15 @@ std::unique_ptr<Indicator> make() {
 constexpr std::array<Factory, 13> kFactories = {
     make<StaticPCL>,  // STATICPCL
     nullptr,          // SWINGRSI
-    nullptr,          // FLOATPCL
-    nullptr,          // SWINGPCL
+    make<FloatPCL>,   // FLOATPCL
+    make<SwingPCL>,   // SWINGPCL
     make<Ratio>,      // RATIO
     make<VixDiff>,    // VIXDIFF
     make<VolDelta>,   // VOLDELTA
     make<VDVRSum>,    // VDVRS
     nullptr,          // MARKETMAP
     nullptr,          // SWINGMAP
-    nullptr,          // WALLIND
+    make<WallInd>,    // WALLIND
     make<TSICombo>,   // COMBO
     nullptr,          // VEGA
 };
