@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "built_library.h"
+#include "host_library.h"
 
+namespace qvr::host {
 namespace {
-
-using host_testing::kBuilds;
-using host_testing::library;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -30,28 +28,23 @@ Bar barNumber(int n, bool flatMid = true) {
   return {mid - 0.2, high, low, mid + 0.2, 6.0 + n % 11, 4.0};
 }
 
-class ProfileKeys : public testing::TestWithParam<const char*> {
+class ProfileKeys : public EachBuild {
  protected:
-  void SetUp() override {
-    lib = &library(GetParam());
-    ASSERT_NE(lib->init, nullptr);
-  }
-
   int create(const char* key) const {
-    const int id = lib->init("test", key, "SYM");
+    const int id = lib().init("test", key, "SYM");
     EXPECT_GE(id, 35) << key;
     return id;
   }
   int setBar(int id, int n, const Bar& b, bool calculate = true) const {
-    return (calculate ? lib->setBar : lib->setBarNoCalc)(id, n, 20240101, 930, b.open, b.high, b.low, b.close,
+    return (calculate ? lib().setBar : lib().setBarNoCalc)(id, n, 20240101, 930, b.open, b.high, b.low, b.close,
                                                         b.volume1, b.volume2);
   }
   void setParameters(int id, std::initializer_list<std::pair<int, double>> params) const {
-    for (auto [index, value] : params) EXPECT_EQ(lib->setParameter(id, index, value), 1);
+    for (auto [index, value] : params) EXPECT_EQ(lib().setParameter(id, index, value), 1);
   }
   std::vector<double> outputs(int id) const {
     std::vector<double> v;
-    for (int index = 0; index < 700; ++index) v.push_back(lib->value(id, index));
+    for (int index = 0; index < 700; ++index) v.push_back(lib().value(id, index));
     return v;
   }
   // Everything but SWINGMAP's offsets (outputs 2 and 3), which MARKETMAP answers 0.0.
@@ -60,7 +53,7 @@ class ProfileKeys : public testing::TestWithParam<const char*> {
     v[2] = v[3] = 0.0;
     return v;
   }
-  double bucket(int id, int j) const { return lib->value(id, 100 + j); }
+  double bucket(int id, int j) const { return lib().value(id, 100 + j); }
   void checkMarks(const std::string& key, int id) const {
     for (int j = 0; j < 199; ++j) {
       const double m = mark(id, j);
@@ -71,26 +64,25 @@ class ProfileKeys : public testing::TestWithParam<const char*> {
       EXPECT_EQ(mark(id, 198), 1.0);
     }
   }
-  double mark(int id, int j) const { return lib->value(id, 500 + j); }
+  double mark(int id, int j) const { return lib().value(id, 500 + j); }
 
-  const QvrLibrary* lib = nullptr;
 };
 
 TEST_P(ProfileKeys, DefaultProfileOfOneBar) {
   for (const char* key : {"MARKETMAP", "SWINGMAP"}) {
     const int id = create(key);
-    EXPECT_EQ(lib->setBar(id, 1, 20240101, 930, 15.0, 20.0, 10.0, 12.0, 30.0, 10.0), 0) << key;
-    EXPECT_EQ(lib->value(id, 0), 10.0) << key;
-    EXPECT_EQ(lib->value(id, 1), 20.0) << key;
-    EXPECT_EQ(lib->value(id, 2), 0.0) << key;
-    EXPECT_EQ(lib->value(id, 3), 0.0) << key;
+    EXPECT_EQ(lib().setBar(id, 1, 20240101, 930, 15.0, 20.0, 10.0, 12.0, 30.0, 10.0), 0) << key;
+    EXPECT_EQ(lib().value(id, 0), 10.0) << key;
+    EXPECT_EQ(lib().value(id, 1), 20.0) << key;
+    EXPECT_EQ(lib().value(id, 2), 0.0) << key;
+    EXPECT_EQ(lib().value(id, 3), 0.0) << key;
     EXPECT_EQ(bucket(id, 0), 0.0) << key;
     for (int j = 1; j < 100; ++j) EXPECT_EQ(bucket(id, j), 1.0) << key << " " << j;
     for (int j = 0; j < 100; ++j)
       EXPECT_EQ(mark(id, j), j == 0 || j == 99 ? 1.0 : j == 1 ? 2.0 : 0.0) << key << " " << j;
-    EXPECT_EQ(lib->value(id, 150), 1.0) << key;  // bucket 50
+    EXPECT_EQ(lib().value(id, 150), 1.0) << key;  // bucket 50
     for (int index : {-1, 50, 99, 200, 250, 350, 699, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
-      EXPECT_EQ(lib->value(id, index), 0.0) << key << " " << index;
+      EXPECT_EQ(lib().value(id, index), 0.0) << key << " " << index;
   }
 }
 
@@ -114,10 +106,10 @@ TEST_P(ProfileKeys, SwingMapOffsetOrderDoesNotMatter) {
   setParameters(market, {{1, 18}, {2, 4}});
   for (int n = 1; n <= 60; ++n)
     for (int id : {swapped, ordered, market}) setBar(id, n, barNumber(n, false));
-  EXPECT_EQ(lib->value(swapped, 2), 18.0);
-  EXPECT_EQ(lib->value(swapped, 3), 4.0);
-  EXPECT_EQ(lib->value(ordered, 2), 4.0);
-  EXPECT_EQ(lib->value(ordered, 3), 18.0);
+  EXPECT_EQ(lib().value(swapped, 2), 18.0);
+  EXPECT_EQ(lib().value(swapped, 3), 4.0);
+  EXPECT_EQ(lib().value(ordered, 2), 4.0);
+  EXPECT_EQ(lib().value(ordered, 3), 18.0);
   EXPECT_EQ(profile(swapped), profile(ordered));
   EXPECT_EQ(profile(swapped), profile(market));
 }
@@ -134,8 +126,8 @@ TEST_P(ProfileKeys, MarketMapFarOffsets) {
     ASSERT_EQ(outputs(at299), outputs(at298)) << n;
   }
   // Both ends at offset 299: nothing visited, the low and high of that bar.
-  EXPECT_EQ(lib->value(far, 0), barNumber(320 - 299).low);
-  EXPECT_EQ(lib->value(far, 1), barNumber(320 - 299).high);
+  EXPECT_EQ(lib().value(far, 0), barNumber(320 - 299).low);
+  EXPECT_EQ(lib().value(far, 1), barNumber(320 - 299).high);
   for (int j = 0; j <= 100; ++j) EXPECT_EQ(bucket(far, j), 0.0) << j;
   for (int j = 0; j < 100; ++j) EXPECT_EQ(mark(far, j), j == 0 || j == 99 ? 1.0 : 0.0) << j;
 }
@@ -149,16 +141,16 @@ TEST_P(ProfileKeys, SwingMapFarOffsets) {
   for (int n = 6; n <= 405; ++n) setBar(map, n, barNumber(n));
   for (int n = 1; n <= 405; ++n) setBar(market, n, barNumber(n));
   // Newest bar to swing 1, 400 bars back: cut at 298.
-  EXPECT_EQ(lib->value(map, 3), 400.0);
+  EXPECT_EQ(lib().value(map, 3), 400.0);
   EXPECT_EQ(profile(map), profile(market));
 
   // Swings 2 and 1 now lie 402 and 401 bars back: no stored bar in the window.
   setParameters(map, {{1, 2}});
   setBar(map, 406, barNumber(406));
-  EXPECT_EQ(lib->value(map, 2), 402.0);
-  EXPECT_EQ(lib->value(map, 3), 401.0);
-  EXPECT_EQ(lib->value(map, 0), 0.0);
-  EXPECT_EQ(lib->value(map, 1), 0.0);
+  EXPECT_EQ(lib().value(map, 2), 402.0);
+  EXPECT_EQ(lib().value(map, 3), 401.0);
+  EXPECT_EQ(lib().value(map, 0), 0.0);
+  EXPECT_EQ(lib().value(map, 1), 0.0);
   for (int j = 0; j <= 100; ++j) EXPECT_EQ(bucket(map, j), 0.0) << j;
   for (int j = 0; j < 100; ++j) EXPECT_EQ(mark(map, j), j == 0 || j == 99 ? 1.0 : 0.0) << j;
 }
@@ -216,7 +208,7 @@ TEST_P(ProfileKeys, HostileInputs) {
     const int id = create(key);
     int n = 0;
     for (double p : params) {
-      for (int index = -1; index <= 5; ++index) EXPECT_EQ(lib->setParameter(id, index, p), 1);
+      for (int index = -1; index <= 5; ++index) EXPECT_EQ(lib().setParameter(id, index, p), 1);
       setParameters(id, {{0, 199}, {2, 298}, {4, 1}});
       for (const Bar& b : hostile) {
         EXPECT_EQ(setBar(id, ++n, b), 0);
@@ -250,6 +242,7 @@ TEST_P(ProfileKeys, SameResultsInEveryBuild) {
   EXPECT_EQ(trace, first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ProfileKeys, testing::ValuesIn(kBuilds), host_testing::buildTestName);
+QVR_INSTANTIATE_FOR_EACH_BUILD(ProfileKeys);
 
 }  // namespace
+}  // namespace qvr::host
