@@ -2,17 +2,10 @@
 // buckets over offsets 0..298) and the defaults (100 buckets, the newest bar).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include "bench_bars.h"
 
-#include "qvr/indicators.h"
-
+namespace qvr::bench {
 namespace {
-
-void feedBar(int id, int n) {
-  const double mid = 100.0 + 5.0 * std::sin(n * 0.05) + std::sin(n * 0.9);
-  QVR_IndicatorSetBar(id, n, 20240101, 930, mid - 0.1, mid + 0.6 + (n % 5) * 0.1, mid - 0.7, mid + 0.1,
-                      100.0 + n % 17, 80.0 + n % 13);
-}
 
 void newBars(benchmark::State& state, bool widest) {
   const int id = QVR_IndicatorInit("bench", "MARKETMAP", "SYM");
@@ -22,7 +15,7 @@ void newBars(benchmark::State& state, bool widest) {
     QVR_IndicatorSetParameter(id, 2, 298);
   }
   int n = 0;
-  while (n < 300) feedBar(id, ++n);  // a full window of distinct bars
+  while (n < 300) feedBar(id, ++n);  // a full window of stored bars
   for (auto _ : state) {
     feedBar(id, ++n);
     benchmark::DoNotOptimize(QVR_IndicatorValue(id, 150));
@@ -37,3 +30,4 @@ BENCHMARK(BM_MarketMapWidestNewBar);
 BENCHMARK(BM_MarketMapDefaultNewBar);
 
 }  // namespace
+}  // namespace qvr::bench
