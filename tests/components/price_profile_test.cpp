@@ -414,6 +414,9 @@ TEST(PriceProfileFindPeaks, ZonesAndBoundaries) {
       // bucket 1's right walk, so its zone takes bucket 4 in.
       {"rise to the mean itself", {0, 1, 0, 0.4, 1, 0}, {1}, {0, 5}},
       {"level 60 is a candidate", {0, 0.6, 0, 0, 1}, {1}, {0, 4}},
+      // Levels 0 100 0 20, mean 30: bucket 1's zone ends at 2, so the unmarked
+      // last bucket is a boundary of its own and is then appended once more.
+      {"last bucket listed twice", {0, 1, 0, 0.2}, {1}, {0, 3, 3}},
       // Bucket 0 as a peak is marked but never listed.
       {"peak in bucket 0", {1, 0, 0.2, 0, 0}, {}, {0, 2, 4}},
       {"two buckets", {0, 1}, {}, {0, 1}},
