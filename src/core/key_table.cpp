@@ -6,6 +6,7 @@
 #include "indicators/float_pcl.h"
 #include "indicators/static_pcl.h"
 #include "indicators/swing_pcl.h"
+#include "indicators/swing_rsi.h"
 #include "indicators/wall_ind.h"
 
 namespace qvr {
@@ -21,7 +22,7 @@ std::unique_ptr<Indicator> make() {
 // One factory per row of the key table, in the same order.
 constexpr std::array<Factory, 13> kFactories = {
     make<StaticPCL>,  // STATICPCL
-    nullptr,          // SWINGRSI
+    make<SwingRSI>,   // SWINGRSI
     make<FloatPCL>,   // FLOATPCL
     make<SwingPCL>,   // SWINGPCL
     nullptr,          // RATIO
