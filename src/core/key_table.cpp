@@ -7,6 +7,7 @@
 #include "indicators/ratio.h"
 #include "indicators/static_pcl.h"
 #include "indicators/swing_pcl.h"
+#include "indicators/swing_rsi.h"
 #include "indicators/tsi_combo.h"
 #include "indicators/vdvr_sum.h"
 #include "indicators/vix_diff.h"
@@ -26,7 +27,7 @@ std::unique_ptr<Indicator> make() {
 // One factory per row of the key table, in the same order.
 constexpr std::array<Factory, 13> kFactories = {
     make<StaticPCL>,  // STATICPCL
-    nullptr,          // SWINGRSI
+    make<SwingRSI>,   // SWINGRSI
     make<FloatPCL>,   // FLOATPCL
     make<SwingPCL>,   // SWINGPCL
     make<Ratio>,      // RATIO
