@@ -9,6 +9,7 @@
 #include "indicators/static_pcl.h"
 #include "indicators/swing_map.h"
 #include "indicators/swing_pcl.h"
+#include "indicators/swing_rsi.h"
 #include "indicators/tsi_combo.h"
 #include "indicators/vdvr_sum.h"
 #include "indicators/vix_diff.h"
@@ -28,7 +29,7 @@ std::unique_ptr<Indicator> make() {
 // One factory per row of the key table, in the same order.
 constexpr std::array<Factory, 13> kFactories = {
     make<StaticPCL>,  // STATICPCL
-    nullptr,          // SWINGRSI
+    make<SwingRSI>,   // SWINGRSI
     make<FloatPCL>,   // FLOATPCL
     make<SwingPCL>,   // SWINGPCL
     make<Ratio>,      // RATIO
