@@ -6,6 +6,7 @@
 #include "indicators/float_pcl.h"
 #include "indicators/static_pcl.h"
 #include "indicators/swing_pcl.h"
+#include "indicators/vega.h"
 #include "indicators/wall_ind.h"
 
 namespace qvr {
@@ -32,7 +33,7 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // SWINGMAP
     make<WallInd>,    // WALLIND
     nullptr,          // COMBO
-    nullptr,          // VEGA
+    make<Vega>,       // VEGA
 };
 
 }  // namespace
