@@ -1,35 +1,34 @@
 #include "components/change_history.h"
 
-#include <algorithm>
+#include <new>
 
 namespace qvr {
 
-namespace {
-constexpr size_t kFirstCapacity = 64;
+bool ChangeHistory::push(double x) {
+  const size_t offset = size_ % kBlockSize;
+  if (offset == 0 && !addBlock()) return false;
+  blocks_.back()[offset] = x;
+  ++size_;
+  return true;
 }
 
-ChangeHistory::ChangeHistory() : limit_(entries_.max_size()) {}
-
-ChangeHistory::ChangeHistory(size_t limit) : limit_(std::min(limit, entries_.max_size())) {}
-
-bool ChangeHistory::push(double x) {
-  const size_t size = entries_.size();
-  if (size == entries_.capacity()) {
-    if (size >= limit_) return false;
-    // Doubling keeps the cost per entry constant; near the limit it stops there.
-    const size_t wanted = size < limit_ / 2 ? std::max(size * 2, kFirstCapacity) : limit_;
+bool ChangeHistory::addBlock() {
+  if (blocks_.size() == blocks_.capacity()) {
     try {
-      entries_.reserve(std::min(wanted, limit_));
+      blocks_.reserve(blocks_.empty() ? 16 : blocks_.size() * 2);
     } catch (...) {
       return false;
     }
   }
-  entries_.push_back(x);  // room is reserved: no allocation, nothing thrown
+  std::unique_ptr<double[]> block(new (std::nothrow) double[kBlockSize]);
+  if (!block) return false;
+  blocks_.push_back(std::move(block));  // room is reserved: nothing thrown
   return true;
 }
 
 void ChangeHistory::release() {
-  std::vector<double>().swap(entries_);
+  std::vector<std::unique_ptr<double[]>>().swap(blocks_);
+  size_ = 0;
 }
 
 }  // namespace qvr

@@ -1,28 +1,33 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace qvr {
 
-// A list of doubles that only grows at its end. Growing never throws: when the
-// storage cannot be enlarged (memory is exhausted, or the list holds `limit`
-// entries), push answers false and leaves the list as it was.
+// A list of doubles that only grows at its end, kept in fixed blocks so that an
+// entry is never moved: appending costs the same at any length, and the space
+// beyond the entries is at most one partly filled block.
+//
+// Growing never throws: when no storage can be had, push answers false and
+// leaves the list as it was.
 class ChangeHistory {
  public:
-  ChangeHistory();
-  explicit ChangeHistory(size_t limit);
+  static constexpr size_t kBlockSize = 1024;
 
   bool push(double x);
-  size_t size() const { return entries_.size(); }
-  double operator[](size_t i) const { return entries_[i]; }
+  size_t size() const { return size_; }
+  double operator[](size_t i) const { return blocks_[i / kBlockSize][i % kBlockSize]; }
 
   // Drops every entry and gives the storage back.
   void release();
 
  private:
-  std::vector<double> entries_;
-  size_t limit_ = 0;
+  bool addBlock();
+
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  size_t size_ = 0;
 };
 
 }  // namespace qvr

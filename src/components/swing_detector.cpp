@@ -13,8 +13,6 @@ double fall(double change) { return change > 0 ? 0.0 : -change; }
 
 SwingDetector::SwingDetector() = default;
 
-SwingDetector::SwingDetector(size_t historyLimit) : history_(historyLimit) {}
-
 void SwingDetector::WilderAverage::add(double entry, int64_t index, int length) {
   sum = sum + entry;
   if (index == length - 1) {
@@ -57,42 +55,39 @@ double SwingDetector::rsiStep(double open, double close, bool newBar) {
   if (barsSeen_ < INT_MAX) ++barsSeen_;  // beyond INT_MAX feeds nothing depends on the count
   if (barsSeen_ >= 2) recordChange(midPrices_.at(0) - midPrices_.at(1), newBar);
 
-  if (barsSeen_ <= length_) {
-    lastRsi_ = 0.0;
-    return lastRsi_;
-  }
-  WilderAverage up = upBefore_;
-  WilderAverage down = downBefore_;
-  if (changeCount_ > 0) {
-    up.add(rise(newestChange_), changeCount_ - 1, length_);
-    down.add(fall(newestChange_), changeCount_ - 1, length_);
-  }
-  lastRsi_ = (up.avg * 100) / (down.avg + up.avg);
+  lastRsi_ = barsSeen_ <= length_ ? 0.0 : (upAll_.avg * 100) / (downAll_.avg + upAll_.avg);
   return lastRsi_;
 }
 
 // An update replaces the newest change; otherwise (and on an empty list) the
-// change is appended and the one before it joins the running averages.
+// change is appended, and the averages over all changes become the averages
+// over all but the newest.
 void SwingDetector::recordChange(double d, bool newBar) {
-  if (!newBar && changeCount_ > 0) {
-    newestChange_ = d;
-    return;
-  }
-  if (changeCount_ > 0) {
-    upBefore_.add(rise(newestChange_), changeCount_ - 1, length_);
-    downBefore_.add(fall(newestChange_), changeCount_ - 1, length_);
-    if (historyKept_ && !history_.push(newestChange_)) {
-      history_.release();
-      historyKept_ = false;
+  if (newBar || changeCount_ == 0) {
+    if (changeCount_ > 0) {
+      upBefore_ = upAll_;
+      downBefore_ = downAll_;
+      if (historyKept_ && !history_.push(newestChange_)) {
+        history_.release();
+        historyKept_ = false;
+      }
     }
+    ++changeCount_;
   }
   newestChange_ = d;
-  ++changeCount_;
+  addNewest();
 }
 
-// The averages over every change but the newest, with the current length. Once
-// the stored list is incomplete they cannot be rebuilt, and the change list
-// starts again empty.
+void SwingDetector::addNewest() {
+  upAll_ = upBefore_;
+  downAll_ = downBefore_;
+  if (changeCount_ == 0) return;
+  upAll_.add(rise(newestChange_), changeCount_ - 1, length_);
+  downAll_.add(fall(newestChange_), changeCount_ - 1, length_);
+}
+
+// The averages with the current length. Once the stored list is incomplete
+// they cannot be rebuilt, and the change list starts again empty.
 void SwingDetector::replayChanges() {
   upBefore_ = {};
   downBefore_ = {};
@@ -100,13 +95,13 @@ void SwingDetector::replayChanges() {
     changeCount_ = 0;
     newestChange_ = 0;
     historyKept_ = true;
-    return;
   }
   for (size_t i = 0; i < history_.size(); ++i) {
     const int64_t index = static_cast<int64_t>(i);
     upBefore_.add(rise(history_[i]), index, length_);
     downBefore_.add(fall(history_[i]), index, length_);
   }
+  addNewest();
 }
 
 int SwingDetector::patternStep(double rsi, double open, double close, bool newBar) {
@@ -115,16 +110,18 @@ int SwingDetector::patternStep(double rsi, double open, double close, bool newBa
   } else {
     rsiHistory_.setNewest(rsi);
   }
-  SwingWindow w;
-  w.price = midPrices_.at(0);
-  w.avg50 = rsiHistory_.average(50);
   const double smoothed = rsiHistory_.weightedAverage(3);
   if (newBar) {
     smoothedRsi_.push(smoothed);
   } else {
     smoothedRsi_.setNewest(smoothed);
   }
+  SwingWindow w;
   for (int k = 0; k < 5; ++k) w.s[k] = smoothedRsi_.at(k);
+  // The 50-value mean is a long chain of additions; only a turn needs it.
+  if (!SwingPattern::isTurn(w.s)) return 0;
+  w.avg50 = rsiHistory_.average(50);
+  w.price = midPrices_.at(0);
   w.rsi = rsi;
   w.mid = (open + close) * 0.5;
   return pattern_.grade(w);

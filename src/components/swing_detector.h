@@ -15,10 +15,10 @@ namespace qvr {
 //
 // The RSI's Wilder averages run over every price change fed since construction.
 // Rather than replaying that whole list on each feed, the detector keeps the
-// recurrence state after all changes but the newest, so that appending a change
-// or replacing the newest one costs the same at any history length. Only a
-// change of length replays the list, from its first entry. The results are the
-// bits the full replay gives.
+// recurrence state after all changes but the newest (and after all of them), so
+// that appending a change or replacing the newest one costs the same at any
+// history length. Only a change of length replays the list, from its first
+// entry. The results are the bits the full replay gives.
 //
 // Each change is stored once, signed: its rise (the change when it is above 0,
 // else 0) and its fall (0 when it is above 0, else its negation) follow from it
@@ -32,9 +32,6 @@ namespace qvr {
 class SwingDetector {
  public:
   SwingDetector();
-  // A detector whose change list holds at most historyLimit entries: growing past
-  // them fails as running out of memory would.
-  explicit SwingDetector(size_t historyLimit);
 
   // Length n (at least 1); restarts the warm-up and forgets the last trough and peak.
   void setLength(int n);
@@ -69,6 +66,7 @@ class SwingDetector {
 
   double rsiStep(double open, double close, bool newBar);
   void recordChange(double d, bool newBar);
+  void addNewest();
   void replayChanges();
   int patternStep(double rsi, double open, double close, bool newBar);
 
@@ -81,6 +79,8 @@ class SwingDetector {
   double newestChange_ = 0;
   WilderAverage upBefore_;        // the averages over every change but the newest
   WilderAverage downBefore_;
+  WilderAverage upAll_;           // ... and over every change
+  WilderAverage downAll_;
   double lastRsi_ = 0;
   SwingPattern pattern_;
   SeriesBuffer rsiHistory_{51};

@@ -2,13 +2,12 @@
 
 namespace qvr {
 
-// Every comparison is strict, so a NaN anywhere in a condition makes it false.
 int SwingPattern::grade(const SwingWindow& w) {
   const double lower = 60 - (100 - w.avg50) / 1.68;
   const double upper = w.avg50 / 1.68 + 40;
-  const double s0 = w.s[0], s1 = w.s[1], s2 = w.s[2], s3 = w.s[3], s4 = w.s[4];
+  const double s1 = w.s[1];
 
-  if (s0 > s1 && s2 > s1 && s3 > s2 && s4 > s3) {
+  if (isTrough(w.s)) {
     int code = 0;
     if (s1 < lower + 50 && troughPrice > w.price && w.rsi > troughRsi) {
       code = 3;
@@ -22,7 +21,7 @@ int SwingPattern::grade(const SwingWindow& w) {
     return code;
   }
 
-  if (s1 > s0 && s1 > s2 && s2 > s3 && s3 > s4) {
+  if (isPeak(w.s)) {
     int code = 0;
     if (s1 > upper - 50 && w.price > peakPrice && peakRsi > w.rsi) {
       code = -3;

@@ -31,6 +31,7 @@ TEST(SwingPattern, ShapesOfTroughAndPeak) {
     SwingPattern p;
     p.troughRsi = p.peakRsi = -1;
     SwingWindow w{{c.s0, c.s1, c.s2, c.s3, c.s4}, 50, 42, 0, 0};
+    EXPECT_EQ(SwingPattern::isTurn(w.s), c.isTrough || c.isPeak);
     p.grade(w);
     EXPECT_EQ(p.troughRsi == 42, c.isTrough) << c.s4 << " " << c.s3 << " " << c.s2 << " " << c.s1 << " " << c.s0;
     EXPECT_EQ(p.peakRsi == 42, c.isPeak) << c.s4 << " " << c.s3 << " " << c.s2 << " " << c.s1 << " " << c.s0;
