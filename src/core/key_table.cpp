@@ -12,6 +12,7 @@
 #include "indicators/swing_rsi.h"
 #include "indicators/tsi_combo.h"
 #include "indicators/vdvr_sum.h"
+#include "indicators/vega.h"
 #include "indicators/vix_diff.h"
 #include "indicators/vol_delta.h"
 #include "indicators/wall_ind.h"
@@ -40,7 +41,7 @@ constexpr std::array<Factory, 13> kFactories = {
     make<SwingMap>,   // SWINGMAP
     make<WallInd>,    // WALLIND
     make<TSICombo>,   // COMBO
-    nullptr,          // VEGA
+    make<Vega>,       // VEGA
 };
 
 }  // namespace
