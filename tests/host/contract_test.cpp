@@ -58,9 +58,7 @@ class Contract : public ::testing::TestWithParam<KeyCase> {
     return id;
   }
 
-  void SetUp() override {
-    if (lib().init("contract", key().key, nullptr) < 0) GTEST_SKIP() << key().key << " is not served yet";
-  }
+  void SetUp() override { ASSERT_GE(lib().init("contract", key().key, nullptr), 35) << key().key << " is not served"; }
 
   void expectSameOutputs(int a, int b, const std::string& where) {
     for (int i : tabulatedOutputs(key())) {
