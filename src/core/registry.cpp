@@ -22,7 +22,9 @@ struct Table {
   Indicator** chunks[kChunkCount] = {};
 };
 
-constinit Table table;
+// Not constinit: mingw-w64's std::mutex has no constexpr constructor, so there the
+// table is initialised when the library loads, before any entry point can run.
+Table table;
 
 void copySymbol(char (&dest)[kSymbolTextLength + 1], const char* symbolText) {
   const char* source = symbolText ? symbolText : "<unk>";
