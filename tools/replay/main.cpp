@@ -139,6 +139,7 @@ bool run(const Options& o) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  useBinaryStandardOutput();
   Options o;
   if (!parseArgs(argc, argv, o)) return 2;
   return run(o) ? 0 : 1;
