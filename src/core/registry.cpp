@@ -62,4 +62,15 @@ Indicator* IndicatorRegistry::find(int32_t id) noexcept {
   return table.chunks[index >> kChunkBits][index & (kChunkSize - 1)];
 }
 
+void IndicatorRegistry::discardAllForTesting() noexcept {
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const int64_t count = table.count.load(std::memory_order_relaxed);
+  for (int64_t index = 0; index < count; ++index) {
+    Indicator*& slot = table.chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    delete slot;
+    slot = nullptr;
+  }
+  table.count.store(0, std::memory_order_release);
+}
+
 }  // namespace qvr

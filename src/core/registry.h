@@ -21,6 +21,11 @@ class IndicatorRegistry {
 
   // The instance with this id, or null.
   static Indicator* find(int32_t id) noexcept;
+
+  // Frees every instance and restarts the ids at 35. Only for single-threaded
+  // test harnesses that create instances without end (fuzzers); a host never
+  // needs it, and nothing in the seven entry points calls it.
+  static void discardAllForTesting() noexcept;
 };
 
 }  // namespace qvr

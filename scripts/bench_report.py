@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Turns the JSON of the benchmark suite into docs/benchmarks.md."""
+import json
+import platform
+import subprocess
+import sys
+
+
+def median_ns(runs, name):
+    for r in runs:
+        if r.get("run_name") == name and r.get("aggregate_name", "median") == "median":
+            scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[r["time_unit"]]
+            return r["real_time"] * scale, r
+    return None, None
+
+
+def main(path):
+    data = json.load(open(path))
+    runs = data["benchmarks"]
+    ctx = data["context"]
+    cxx = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    names = []
+    for r in runs:
+        n = r.get("run_name", r["name"])
+        if n.startswith("newBar/") and n[7:] not in names:
+            names.append(n[7:])
+    out = ["# Benchmarks", "",
+           "Made by `scripts/bench`; every figure is the median of its repetitions, measured through the seven "
+           "entry points of the full build (`QVR_IndicatorSetBar`, `QVR_IndicatorValue`), one call at a time.", "",
+           f"- Machine: {ctx.get('host_name', '?')}, {ctx['num_cpus']} CPUs at {ctx['mhz_per_cpu']} MHz, "
+           f"{platform.system()} {platform.release()}",
+           f"- Compiler: {cxx}; flags: `-O3 -DNDEBUG -ffp-contract=off -fno-fast-math` (CMake Release)",
+           f"- Date: {ctx['date']}", "",
+           "## Each key at its defaults", "",
+           "New bar: one `QVR_IndicatorSetBar` with the next bar number. Update: one `QVR_IndicatorSetBar` "
+           "with the newest bar number again (the forming bar changes). Memory: heap bytes held by one "
+           "instance after 10^5 bars. VDVRS and VIXDIFF, which have no defaults, run with every length at 5.", "",
+           "| Key | ns per new bar | ns per update | bytes after 10^5 bars |", "|---|---:|---:|---:|"]
+    for k in names:
+        nb, _ = median_ns(runs, f"newBar/{k}")
+        up, _ = median_ns(runs, f"update/{k}")
+        mem = next((r["bytes"] for r in runs if r.get("run_name", "").startswith(f"memory/{k}/")
+                    and "bytes" in r), None)
+        out.append(f"| {k} | {nb:.1f} | {up:.1f} | {mem:,.0f} |" if mem is not None else f"| {k} | {nb:.1f} | {up:.1f} | ? |")
+    value, _ = median_ns(runs, "valueRead")
+    h3, _ = median_ns(runs, "swingHistory/1000/iterations:200000")
+    h6, _ = median_ns(runs, "swingHistory/1000000/iterations:200000")
+    i1, _ = median_ns(runs, "liveInstances/1")
+    i4, _ = median_ns(runs, "liveInstances/10000")
+    jump, _ = median_ns(runs, "barJump/iterations:2000/manual_time")
+    one, _ = median_ns(runs, "newBar/STATICPCL")
+    mm0, _ = median_ns(runs, "marketMapWidth/0")
+    mm1, _ = median_ns(runs, "marketMapWidth/1")
+    out += ["", "## Reads and scaling", "",
+            "| Figure | Value | Target | What it says |", "|---|---:|---:|---|",
+            f"| ns per `QVR_IndicatorValue` | {value:.2f} | < 5 | a read is a lookup by id and a load of a stored output |",
+            f"| FLOATPCL new bar, 10^6 against 10^3 bars of history | {h6 / h3:.2f} ({h6:.1f} / {h3:.1f} ns) | <= 1.2 | the swing detector's cost per bar does not grow with history |",
+            f"| RATIO call with 10^4 live instances against one | {i4 / i1:.2f} ({i4:.1f} / {i1:.1f} ns) | <= 1.2 | finding an instance does not walk the others |",
+            f"| STATICPCL bar-number jump 1 to 2147483647 against one new bar | {jump / one:.0f} ({jump:.0f} / {one:.1f} ns) | <= 300 | a jump fills each series once instead of once per skipped number |",
+            f"| MARKETMAP 199 buckets over offsets 0..298 against its defaults | {mm1 / mm0:.1f} ({mm1:.0f} / {mm0:.0f} ns) | — | the profile's cost grows with the window's bars times their bucket spans |",
+            ""]
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
