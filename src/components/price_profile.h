@@ -14,7 +14,10 @@ struct PriceProfile {
 
   // Spreads each bar's volume over the buckets its low..high covers, between the
   // window's lowest low and highest high, scaled so the fullest bucket equals
-  // scale. hist holds N + 1 elements; element N is cleared.
+  // scale. hist holds N + 1 elements; element N is cleared. The offsets may come
+  // in either order; the last is cut at 298 and the first raised to 0. A window
+  // whose first offset is 300 or more holds no stored bar: the histogram is all
+  // zero and lowOut and highOut are 0.0.
   static void accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
                          double& lowOut, double& highOut);
 

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
+#include "components/change_history.h"
+#include "components/swing_pattern.h"
 #include "core/series_buffer.h"
 
 namespace qvr {
@@ -9,9 +12,29 @@ namespace qvr {
 // Swing codes -3..3 from a Wilder RSI of the bar's mid price (open + close) / 2,
 // smoothed over 3 bars and read against adaptive bands: positive codes for
 // troughs, negative for peaks, 0 for nothing.
+//
+// The RSI's Wilder averages run over every price change fed since construction.
+// Rather than replaying that whole list on each feed, the detector keeps the
+// recurrence state after all changes but the newest (and after all of them), so
+// that appending a change or replacing the newest one costs the same at any
+// history length. Only a change of length replays the list, from its first
+// entry. The results are the bits the full replay gives.
+//
+// Each change is stored once, signed: its rise (the change when it is above 0,
+// else 0) and its fall (0 when it is above 0, else its negation) follow from it
+// exactly, -0.0 and NaN included.
+//
+// When memory runs out while the change list grows, the detector keeps giving
+// exact results from its running state and drops the stored list, which only a
+// change of length would need. A later change of length cannot replay what was
+// dropped, so it restarts the averages from an empty change list, as a newly
+// built detector would, and the list grows again from there.
 class SwingDetector {
  public:
   SwingDetector();
+  // A detector whose change list holds at most historyLimit entries: growing past
+  // them fails as running out of memory would.
+  explicit SwingDetector(size_t historyLimit);
 
   // Length n (at least 1); restarts the warm-up and forgets the last trough and peak.
   void setLength(int n);
@@ -24,6 +47,47 @@ class SwingDetector {
 
   int length() const;
   int barsSeen() const;
+
+  // The raw RSI of the last feed.
+  double lastRsi() const { return lastRsi_; }
+  // Entries of the change list: one per feed once two bars were seen, an update
+  // replacing the newest.
+  int64_t changeCount() const { return changeCount_; }
+  // False while the stored change list is incomplete after its growth failed.
+  bool historyKept() const { return historyKept_; }
+  const SwingPattern& pattern() const { return pattern_; }
+
+ private:
+  // One Wilder average over a change list, advanced one entry at a time: the
+  // first length entries are summed, their mean starts the average, and every
+  // later entry adds itself and takes the average off before the division.
+  struct WilderAverage {
+    double sum = 0;
+    double avg = 0;
+    void add(double entry, int64_t index, int length);
+  };
+
+  double rsiStep(double open, double close, bool newBar);
+  void recordChange(double d, bool newBar);
+  void addNewest();
+  void replayChanges();
+  int patternStep(double rsi, double open, double close, bool newBar);
+
+  int length_ = 5;
+  int barsSeen_ = 0;
+  SeriesBuffer midPrices_{100};
+  ChangeHistory history_;         // every change but the newest, oldest first
+  bool historyKept_ = true;
+  int64_t changeCount_ = 0;       // the newest change included
+  double newestChange_ = 0;
+  WilderAverage upBefore_;        // the averages over every change but the newest
+  WilderAverage downBefore_;
+  WilderAverage upAll_;           // ... and over every change
+  WilderAverage downAll_;
+  double lastRsi_ = 0;
+  SwingPattern pattern_;
+  SeriesBuffer rsiHistory_{51};
+  SeriesBuffer smoothedRsi_{10};
 };
 
 }  // namespace qvr

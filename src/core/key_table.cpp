@@ -3,7 +3,10 @@
 #include <array>
 #include <new>
 
+#include "indicators/float_pcl.h"
 #include "indicators/static_pcl.h"
+#include "indicators/swing_pcl.h"
+#include "indicators/wall_ind.h"
 
 namespace qvr {
 namespace {
@@ -19,15 +22,15 @@ std::unique_ptr<Indicator> make() {
 constexpr std::array<Factory, 13> kFactories = {
     make<StaticPCL>,  // STATICPCL
     nullptr,          // SWINGRSI
-    nullptr,          // FLOATPCL
-    nullptr,          // SWINGPCL
+    make<FloatPCL>,   // FLOATPCL
+    make<SwingPCL>,   // SWINGPCL
     nullptr,          // RATIO
     nullptr,          // VIXDIFF
     nullptr,          // VOLDELTA
     nullptr,          // VDVRS
     nullptr,          // MARKETMAP
     nullptr,          // SWINGMAP
-    nullptr,          // WALLIND
+    make<WallInd>,    // WALLIND
     nullptr,          // COMBO
     nullptr,          // VEGA
 };

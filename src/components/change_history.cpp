@@ -1,0 +1,35 @@
+#include "components/change_history.h"
+
+#include <new>
+
+namespace qvr {
+
+bool ChangeHistory::push(double x) {
+  if (size_ >= limit_) return false;
+  const size_t offset = size_ % kBlockSize;
+  if (offset == 0 && !addBlock()) return false;
+  blocks_.back()[offset] = x;
+  ++size_;
+  return true;
+}
+
+bool ChangeHistory::addBlock() {
+  if (blocks_.size() == blocks_.capacity()) {
+    try {
+      blocks_.reserve(blocks_.empty() ? 16 : blocks_.size() * 2);
+    } catch (...) {
+      return false;
+    }
+  }
+  std::unique_ptr<double[]> block(new (std::nothrow) double[kBlockSize]);
+  if (!block) return false;
+  blocks_.push_back(std::move(block));  // room is reserved: nothing thrown
+  return true;
+}
+
+void ChangeHistory::release() {
+  std::vector<std::unique_ptr<double[]>>().swap(blocks_);
+  size_ = 0;
+}
+
+}  // namespace qvr

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace qvr {
+
+// A list of doubles that only grows at its end, kept in fixed blocks so that an
+// entry is never moved: appending costs the same at any length, and the space
+// beyond the entries is at most one partly filled block.
+//
+// Growing never throws: when no storage can be had (memory is exhausted, or the
+// list holds `limit` entries), push answers false and leaves the list as it was.
+class ChangeHistory {
+ public:
+  static constexpr size_t kBlockSize = 1024;
+
+  ChangeHistory() = default;
+  explicit ChangeHistory(size_t limit) : limit_(limit) {}
+
+  bool push(double x);
+  size_t size() const { return size_; }
+  double operator[](size_t i) const { return blocks_[i / kBlockSize][i % kBlockSize]; }
+
+  // Drops every entry and gives the storage back.
+  void release();
+
+ private:
+  bool addBlock();
+
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  size_t size_ = 0;
+  size_t limit_ = static_cast<size_t>(-1);
+};
+
+}  // namespace qvr

@@ -1,0 +1,56 @@
+#include "indicators/swing_pcl.h"
+
+#include "core/catalog.h"
+
+namespace qvr {
+
+void SwingPCL::setParameter(int index, double value) {
+  const ParamInfo* p = findParam(tables::kSwingPclParams, index);
+  if (p == nullptr) return;
+  const int v = paramInt(*p, value);
+  if (index == 0) {
+    range.setSwingLength(v);
+  } else if (index == 1) {
+    range.signalLevel = v;
+  } else {
+    segmentCount = v;
+  }
+}
+
+// The running values and both histories keep what they hold.
+void SwingPCL::reset() {
+  range.detector.setLength(5);
+  range.signalLevel = 1;
+  segmentCount = 1;
+}
+
+// Unfilled history entries are 0 and take part in the extremes.
+int SwingPCL::calculate(bool newBar) {
+  if (!newBar) return 0;
+  if (!range.swingEnds(*this)) {
+    range.widen(*this);
+    return 0;
+  }
+  for (int i = kKeptRanges - 1; i >= 1; --i) {
+    lowHistory[i] = lowHistory[i - 1];
+    highHistory[i] = highHistory[i - 1];
+  }
+  lowHistory[0] = range.runningLow;
+  highHistory[0] = range.runningHigh;
+
+  double H = highHistory[0];
+  double L = lowHistory[0];
+  for (int k = 1; k < segmentCount && k < kKeptRanges; ++k) {
+    if (highHistory[k] > H) H = highHistory[k];
+    if (lowHistory[k] < L) L = lowHistory[k];
+  }
+  levels.compute(H, L, closeSeries.at(1), openSeries.at(0));
+  range.restart(*this);
+  return 0;
+}
+
+double SwingPCL::value(int index) const {
+  return index >= 0 && index < 10 ? levels.values[index] : 0.0;
+}
+
+}  // namespace qvr

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "components/swing_detector.h"
+#include "core/indicator.h"
+
+namespace qvr {
+
+// The bars from one swing event to the next: their highest high and lowest low,
+// and the detector whose codes of at least signalLevel (in absolute value) end
+// the range.
+struct SwingRange {
+  double runningHigh = 0;
+  double runningLow = 0;
+  int signalLevel = 0;
+  int swingLength = 0;  // last length given to the detector
+  SwingDetector detector;
+
+  void setSwingLength(int n);
+
+  // Feeds the newest bar of the series to the detector; true when its code ends
+  // the range.
+  bool swingEnds(const Indicator& bars);
+
+  // A strictly higher high or strictly lower low of the newest bar widens the range.
+  void widen(const Indicator& bars);
+
+  // The range starts again with the newest bar alone.
+  void restart(const Indicator& bars);
+};
+
+}  // namespace qvr

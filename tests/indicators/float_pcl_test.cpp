@@ -1,0 +1,161 @@
+#include "indicators/float_pcl.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "core/catalog.h"
+#include "swing_bars.h"
+
+namespace qvr {
+namespace {
+
+using namespace testing_bars;
+
+void expectLevels(const Indicator& ind, const PivotLevels& expected, size_t bar) {
+  for (int k = 0; k < 10; ++k) ASSERT_EQ(ind.value(k), expected.values[k]) << "bar " << bar << " level " << k;
+}
+
+// The levels of the range [start, end): its highest high and lowest low (the
+// first range also holds the zeros it starts from), the close before `end`
+// and the open of `end`.
+PivotLevels rangeLevels(const std::vector<Bar>& bars, size_t start, size_t end, bool first) {
+  double H = first ? 0 : bars[start].high, L = first ? 0 : bars[start].low;
+  for (size_t j = start; j < end; ++j) {
+    H = std::max(H, bars[j].high);
+    L = std::min(L, bars[j].low);
+  }
+  PivotLevels p;
+  p.compute(H, L, bars[end - 1].close, bars[end].open);
+  return p;
+}
+
+struct LevelCase {
+  int length, signalLevel;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << "length " << c.length << ", level " << c.signalLevel; }
+
+class FloatPCLLevels : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(FloatPCLLevels, EachSwingEventPublishesTheRangeItCloses) {
+  const auto [length, level] = GetParam();
+  const std::vector<Bar> bars = randomWalk(21, 4000);
+  const std::vector<size_t> events = swingEvents(bars, length, level);
+  ASSERT_GE(events.size(), 4u);
+
+  FloatPCL f;
+  f.reset();
+  f.setParameter(0, length);
+  f.setParameter(1, level);
+  PivotLevels expected;
+  size_t start = 0, next = 0;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    EXPECT_EQ(feed(f, i, bars[i]), 0);
+    if (next < events.size() && events[next] == i) {
+      expected = rangeLevels(bars, start, i, next == 0);
+      start = i;
+      ++next;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectLevels(f, expected, i));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FloatPCLLevels,
+                         testing::Values(LevelCase{5, 1}, LevelCase{5, 2}, LevelCase{5, 3}, LevelCase{9, 1},
+                                         LevelCase{1, 1}, LevelCase{14, 3}));
+
+TEST(FloatPCL, HigherSignalLevelsEndFewerRanges) {
+  const std::vector<Bar> bars = randomWalk(21, 4000);
+  const size_t any = swingEvents(bars, 5, 1).size(), strong = swingEvents(bars, 5, 3).size();
+  EXPECT_GT(strong, 0u);
+  EXPECT_LT(strong, any);
+}
+
+TEST(FloatPCL, UpdatesAndUncalculatedBarsChangeNothing) {
+  const std::vector<Bar> bars = randomWalk(8, 1500);
+  FloatPCL plain, updated;
+  plain.reset();
+  updated.reset();
+  for (size_t i = 0; i < bars.size(); ++i) {
+    feed(plain, i, bars[i]);
+    feed(updated, i, bars[i]);
+    // Wild values and back again: the stored bar ends as fed, the calculations
+    // of the updates must have touched nothing.
+    feed(updated, i, {bars[i].close * 3, 1e6, -1e6, bars[i].open / 3});
+    feed(updated, i, bars[i], 1, false);
+    feed(updated, i, bars[i]);
+    for (int k = 0; k < 10; ++k) ASSERT_EQ(plain.value(k), updated.value(k)) << i;
+    ASSERT_EQ(plain.range.runningHigh, updated.range.runningHigh) << i;
+    ASSERT_EQ(plain.range.runningLow, updated.range.runningLow) << i;
+  }
+  EXPECT_NE(plain.value(3), 0.0);
+
+  FloatPCL uncalculated;
+  uncalculated.reset();
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(feed(uncalculated, i, bars[i], 1, false), 0);
+  EXPECT_EQ(uncalculated.range.detector.barsSeen(), 0);
+  EXPECT_EQ(uncalculated.range.runningHigh, 0.0);
+  EXPECT_EQ(uncalculated.value(3), 0.0);
+}
+
+TEST(FloatPCL, ParametersAreClampedToTheirRanges) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int index;
+    double value;
+    int length, signalLevel;
+  };
+  const Case cases[] = {
+      {1, 7, 5, 3},        {1, 0.5, 5, 1},     {1, 2.9, 5, 2},      {1, -2, 5, 1},   {1, kNaN, 5, 1},
+      {1, 1e308, 5, 1},    {0, 1000, 299, 1},  {0, 12.9, 12, 1},    {0, 0, 1, 1},    {0, -kInf, 1, 1},
+      {0, 2147483648.0, 1, 1}, {2, 3, 5, 1},   {-1, 3, 5, 1},       {INT_MIN, 3, 5, 1},
+  };
+  for (const Case& c : cases) {
+    FloatPCL f;
+    f.reset();
+    f.setParameter(c.index, c.value);
+    EXPECT_EQ(f.range.detector.length(), c.length) << c.index << " = " << c.value;
+    EXPECT_EQ(f.range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
+  }
+}
+
+TEST(FloatPCL, ResetSetsTheDefaultsOfItsParameterRows) {
+  FloatPCL f;
+  f.reset();
+  EXPECT_EQ(f.range.detector.length(), findParam(tables::kFloatPclParams, 0)->defaultValue);
+  EXPECT_EQ(f.range.signalLevel, findParam(tables::kFloatPclParams, 1)->defaultValue);
+  EXPECT_EQ(f.range.runningHigh, 0.0);
+  EXPECT_EQ(f.range.runningLow, 0.0);
+}
+
+TEST(FloatPCL, OutputsOutsideTheTableAnswerZero) {
+  FloatPCL f;
+  f.reset();
+  f.levels.compute(12, 8, 11.5, 11);
+  for (int index : {10, 11, -1, 100, INT_MIN, INT_MAX}) EXPECT_EQ(f.value(index), 0.0) << index;
+  EXPECT_EQ(f.value(3), (8 + 12 + 11.5) / 3);
+}
+
+TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
+  const std::vector<Bar> bars = randomWalk(4, 600);
+  FloatPCL f;
+  f.reset();
+  for (size_t i = 0; i < bars.size(); ++i) feed(f, i, bars[i]);
+  ASSERT_NE(f.value(3), 0.0);
+  const PivotLevels before = f.levels;
+  const double high = f.range.runningHigh, low = f.range.runningLow;
+  f.setParameter(0, 8);
+  EXPECT_EQ(f.range.detector.barsSeen(), 0);
+  EXPECT_EQ(f.range.detector.length(), 8);
+  EXPECT_EQ(f.range.swingLength, 8);
+  EXPECT_EQ(f.range.runningHigh, high);
+  EXPECT_EQ(f.range.runningLow, low);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(f.value(k), before.values[k]);
+}
+
+}  // namespace
+}  // namespace qvr
