@@ -4,8 +4,13 @@
 #include <new>
 
 #include "indicators/float_pcl.h"
+#include "indicators/ratio.h"
 #include "indicators/static_pcl.h"
 #include "indicators/swing_pcl.h"
+#include "indicators/tsi_combo.h"
+#include "indicators/vdvr_sum.h"
+#include "indicators/vix_diff.h"
+#include "indicators/vol_delta.h"
 #include "indicators/wall_ind.h"
 
 namespace qvr {
@@ -24,14 +29,14 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // SWINGRSI
     make<FloatPCL>,   // FLOATPCL
     make<SwingPCL>,   // SWINGPCL
-    nullptr,          // RATIO
-    nullptr,          // VIXDIFF
-    nullptr,          // VOLDELTA
-    nullptr,          // VDVRS
+    make<Ratio>,      // RATIO
+    make<VixDiff>,    // VIXDIFF
+    make<VolDelta>,   // VOLDELTA
+    make<VDVRSum>,    // VDVRS
     nullptr,          // MARKETMAP
     nullptr,          // SWINGMAP
     make<WallInd>,    // WALLIND
-    nullptr,          // COMBO
+    make<TSICombo>,   // COMBO
     nullptr,          // VEGA
 };
 

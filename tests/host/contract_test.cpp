@@ -143,7 +143,9 @@ TEST_P(Contract, AJumpToTheLastBarNumberActsLikeAJumpThatFillsTheSeries) {
   HostBar b = bars[1];
   for (int step = 0; step < 3; ++step) {
     b.bar = INT_MAX;
-    EXPECT_EQ(feed(lib(), far, b), (b.bar = bars[0].bar + 300, feed(lib(), near, b)));
+    const int farResult = feed(lib(), far, b);  // before b changes: argument order is unspecified
+    b.bar = bars[0].bar + 300;
+    EXPECT_EQ(farResult, feed(lib(), near, b));
     b.close += 0.25;  // then updates of that bar
   }
   EXPECT_EQ(lib().setBar(far, INT_MAX - 1, b.date, b.time, 1, 1, 1, 1, 1, 1),

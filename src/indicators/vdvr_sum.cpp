@@ -1,0 +1,43 @@
+#include "indicators/vdvr_sum.h"
+
+#include <cmath>
+
+#include "indicators/int_parameters.h"
+
+namespace qvr {
+
+void VDVRSum::setParameter(int index, double value) {
+  int32_t* const slots[] = {&volumeSumLength, &averageLength, &stochasticPeriods, &lookbackLength,
+                            &ratioSumLength};
+  setIntParameter(tables::kVdvrsParams, slots, index, value);
+}
+
+int VDVRSum::calculate(bool newBar) {
+  const bool newDay = dateSeries.at(0) != dateSeries.at(1);
+  const double highestHigh = highSeries.highest(lookbackLength);
+  const double lowestLow = lowSeries.lowest(lookbackLength);
+  const double close = closeSeries.at(0);
+  rangeSeries.push(highestHigh - lowestLow);
+  positionSeries.push(close - lowestLow);
+  const double rangeSum = rangeSeries.sum(ratioSumLength);
+  const double positionSum = positionSeries.sum(ratioSumLength);
+
+  // The log only of a positive volume; 0 or below is used as it is.
+  double volume = volumeSeries.at(0);
+  if (volume > 0) volume = std::log(volume);
+  const double location = std::fabs(rangeSum) < 1e-10 ? 0.0 : positionSum / rangeSum;
+  const double weight = stochastic.update((location - 0.5) * volume, stochasticPeriods, newDay);
+
+  double up = 0;
+  double down = 0;
+  splitter.update(*this, newBar, volumeSumLength, 1, up, down);
+  flowSeries.push(std::fabs(up * weight) - std::fabs(down * weight));
+  result = flowSeries.average(averageLength);
+  return 0;
+}
+
+double VDVRSum::value(int) const {
+  return result;
+}
+
+}  // namespace qvr

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "components/range_stochastic.h"
+#include "components/volume_splitter.h"
+#include "core/indicator.h"
+
+namespace qvr {
+
+// "VDVRS": a moving average of the bar-by-bar volume balance (up-volume sum
+// minus down-volume sum), each balance weighted by the size of a daily range
+// stochastic of the close's location in the recent high-low range, centred on
+// zero and scaled by the log of the total volume. It calculates on every
+// request; each calculation appends one range, position and balance value.
+//
+// The five parameters have no defaults: they stay 0 until the host sets them.
+// With 0 the windows are empty (highest, lowest and sums give 0), the
+// stochastic uses one period and the average over 0 values gives NaN.
+class VDVRSum : public Indicator {
+ public:
+  // Each series holds 299 values, so that every accepted averageLength and
+  // ratioSumLength (up to 299) sums distinct values. For lengths up to 100 the
+  // range and position sums are those of a 100-value series.
+  static constexpr int kSeriesCapacity = 299;
+
+  int32_t averageLength = 0;
+  int32_t volumeSumLength = 0;
+  int32_t ratioSumLength = 0;
+  int32_t lookbackLength = 0;
+  int32_t stochasticPeriods = 0;
+  double result = 0;
+  SeriesBuffer flowSeries{kSeriesCapacity};
+  SeriesBuffer rangeSeries{kSeriesCapacity};
+  SeriesBuffer positionSeries{kSeriesCapacity};
+  RangeStochastic stochastic;
+  VolumeSplitter splitter;
+
+  // 0: volumeSumLength, 1: averageLength, 2: stochasticPeriods (above 20 acts
+  // as 20), 3: lookbackLength, 4: ratioSumLength, each 1..299; other indexes
+  // are ignored.
+  void setParameter(int index, double value) override;
+  int calculate(bool newBar) override;
+  // result, for every index.
+  double value(int index) const override;
+};
+
+}  // namespace qvr

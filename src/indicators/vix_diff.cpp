@@ -1,0 +1,35 @@
+#include "indicators/vix_diff.h"
+
+#include "indicators/int_parameters.h"
+
+namespace qvr {
+
+void VixDiff::setParameter(int index, double value) {
+  int32_t* const slots[] = {&momentumLength, &smoothingLength, &differenceLength, &stochasticPeriods,
+                            &signalLength};
+  setIntParameter(tables::kVixDiffParams, slots, index, value);
+}
+
+int VixDiff::calculate(bool newBar) {
+  if (!newBar) return 0;
+  const bool newDay = dateSeries.at(0) != dateSeries.at(1);
+  const double flowReading = flow.update(*this, momentumLength, stochasticPeriods);
+  const double midReading =
+      midStochastic.update((closeSeries.at(0) + openSeries.at(0)) * 0.5, stochasticPeriods, newDay);
+  midStochasticSeries.push(midReading);
+  flowStochasticSeries.push(flowReading);
+  const double difference = flowStochasticSeries.average(smoothingLength) - midStochasticSeries.average(smoothingLength);
+  differenceSeries.push(difference);
+  oscillator = difference - differenceSeries.average(differenceLength);
+  oscillatorSeries.push(oscillator);
+  signalValue = oscillatorSeries.average(signalLength);
+  return 0;
+}
+
+double VixDiff::value(int index) const {
+  if (index == 0) return oscillator;
+  if (index == 1) return signalValue;
+  return 0.0;
+}
+
+}  // namespace qvr

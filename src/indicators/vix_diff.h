@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "components/overlap_momentum.h"
+#include "components/range_stochastic.h"
+#include "core/indicator.h"
+
+namespace qvr {
+
+// "VIXDIFF": the difference of two daily range stochastics, one of an
+// overlap- and volume-weighted close momentum and one of the bar's midpoint,
+// each smoothed, taken relative to its own average (the oscillator) and
+// averaged once more (the signal). It calculates once per new bar; updates of
+// the newest bar and calls about older bars change nothing.
+//
+// The five parameters have no defaults: they stay 0 until the host sets them.
+// With 0 the momentum compares the close with itself, the stochastics use one
+// period and the averages over 0 values give NaN.
+class VixDiff : public Indicator {
+ public:
+  static constexpr int kSeriesCapacity = 300;
+
+  int32_t momentumLength = 0;
+  int32_t smoothingLength = 0;
+  int32_t differenceLength = 0;
+  int32_t signalLength = 0;
+  int32_t stochasticPeriods = 0;
+  OverlapMomentum flow;
+  RangeStochastic midStochastic;
+  double oscillator = 0;
+  double signalValue = 0;
+  SeriesBuffer differenceSeries{kSeriesCapacity};
+  SeriesBuffer flowStochasticSeries{kSeriesCapacity};
+  SeriesBuffer midStochasticSeries{kSeriesCapacity};
+  SeriesBuffer oscillatorSeries{kSeriesCapacity};
+
+  // 0: momentumLength, 1: smoothingLength, 2: differenceLength (each 1..299),
+  // 3: stochasticPeriods (1..19), 4: signalLength (1..299); other indexes are
+  // ignored.
+  void setParameter(int index, double value) override;
+  int calculate(bool newBar) override;
+  // 0: oscillator, 1: signalValue, otherwise 0.
+  double value(int index) const override;
+};
+
+}  // namespace qvr
