@@ -5,7 +5,6 @@
 namespace qvr {
 
 bool ChangeHistory::push(double x) {
-  if (size_ >= limit_) return false;
   const size_t offset = size_ % kBlockSize;
   if (offset == 0 && !addBlock()) return false;
   blocks_.back()[offset] = x;

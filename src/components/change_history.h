@@ -10,14 +10,11 @@ namespace qvr {
 // entry is never moved: appending costs the same at any length, and the space
 // beyond the entries is at most one partly filled block.
 //
-// Growing never throws: when no storage can be had (memory is exhausted, or the
-// list holds `limit` entries), push answers false and leaves the list as it was.
+// Growing never throws: when no storage can be had, push answers false and
+// leaves the list as it was.
 class ChangeHistory {
  public:
   static constexpr size_t kBlockSize = 1024;
-
-  ChangeHistory() = default;
-  explicit ChangeHistory(size_t limit) : limit_(limit) {}
 
   bool push(double x);
   size_t size() const { return size_; }
@@ -31,7 +28,6 @@ class ChangeHistory {
 
   std::vector<std::unique_ptr<double[]>> blocks_;
   size_t size_ = 0;
-  size_t limit_ = static_cast<size_t>(-1);
 };
 
 }  // namespace qvr

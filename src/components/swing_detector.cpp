@@ -13,8 +13,6 @@ double fall(double change) { return change > 0 ? 0.0 : -change; }
 
 SwingDetector::SwingDetector() = default;
 
-SwingDetector::SwingDetector(size_t historyLimit) : history_(historyLimit) {}
-
 void SwingDetector::WilderAverage::add(double entry, int64_t index, int length) {
   sum = sum + entry;
   if (index == length - 1) {

@@ -32,9 +32,6 @@ namespace qvr {
 class SwingDetector {
  public:
   SwingDetector();
-  // A detector whose change list holds at most historyLimit entries: growing past
-  // them fails as running out of memory would.
-  explicit SwingDetector(size_t historyLimit);
 
   // Length n (at least 1); restarts the warm-up and forgets the last trough and peak.
   void setLength(int n);

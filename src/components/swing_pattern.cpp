@@ -2,19 +2,6 @@
 
 namespace qvr {
 
-// Every comparison is strict, so a NaN anywhere in a condition makes it false.
-bool SwingPattern::isTrough(const double (&s)[5]) {
-  return s[0] > s[1] && s[2] > s[1] && s[3] > s[2] && s[4] > s[3];
-}
-
-bool SwingPattern::isPeak(const double (&s)[5]) {
-  return s[1] > s[0] && s[1] > s[2] && s[2] > s[3] && s[3] > s[4];
-}
-
-bool SwingPattern::isTurn(const double (&s)[5]) {
-  return isTrough(s) || isPeak(s);
-}
-
 int SwingPattern::grade(const SwingWindow& w) {
   const double lower = 60 - (100 - w.avg50) / 1.68;
   const double upper = w.avg50 / 1.68 + 40;

@@ -25,13 +25,14 @@ struct SwingPattern {
   int grade(const SwingWindow& w);
 
   // Whether s holds a trough or a peak: grade reads nothing but s for other windows.
-  static bool isTurn(const double (&s)[5]);
+  static bool isTurn(const double (&s)[5]) { return isTrough(s) || isPeak(s); }
 
   void forget();
 
  private:
-  static bool isTrough(const double (&s)[5]);
-  static bool isPeak(const double (&s)[5]);
+  // Every comparison is strict, so a NaN anywhere in a condition makes it false.
+  static bool isTrough(const double (&s)[5]) { return s[0] > s[1] && s[2] > s[1] && s[3] > s[2] && s[4] > s[3]; }
+  static bool isPeak(const double (&s)[5]) { return s[1] > s[0] && s[1] > s[2] && s[2] > s[3] && s[3] > s[4]; }
 };
 
 }  // namespace qvr

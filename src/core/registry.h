@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -8,6 +9,26 @@
 namespace qvr {
 
 inline constexpr int32_t kFirstId = 35;
+
+namespace detail {
+
+// An append-only table of instance pointers in fixed chunks that never move.
+// Writers fill a slot under the registry's mutex and then publish the new count
+// with a release store; readers load the count with acquire and only read slots
+// below it, so a lookup takes no lock.
+inline constexpr int64_t kChunkBits = 16;
+inline constexpr int64_t kChunkSize = int64_t{1} << kChunkBits;
+inline constexpr int64_t kMaxInstances = int64_t{INT32_MAX} - kFirstId + 1;
+inline constexpr int64_t kChunkCount = (kMaxInstances + kChunkSize - 1) / kChunkSize;
+
+struct InstanceTable {
+  std::atomic<int64_t> count{0};
+  Indicator** chunks[kChunkCount] = {};
+};
+
+extern InstanceTable instanceTable;
+
+}  // namespace detail
 
 // The live instances of the process, by id. Ids are given densely from 35 in
 // creation order and never reused; instances live until the process ends.
@@ -20,7 +41,12 @@ class IndicatorRegistry {
   static int32_t add(std::unique_ptr<Indicator> instance, const char* symbolText) noexcept;
 
   // The instance with this id, or null.
-  static Indicator* find(int32_t id) noexcept;
+  static Indicator* find(int32_t id) noexcept {
+    using namespace detail;
+    const int64_t index = static_cast<int64_t>(id) - kFirstId;
+    if (index < 0 || index >= instanceTable.count.load(std::memory_order_acquire)) return nullptr;
+    return instanceTable.chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+  }
 
   // Frees every instance and restarts the ids at 35. Only for single-threaded
   // test harnesses that create instances without end (fuzzers); a host never

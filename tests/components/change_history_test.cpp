@@ -23,21 +23,8 @@ TEST(ChangeHistory, KeepsSignedZeroAndNaN) {
   EXPECT_TRUE(std::isnan(h[1]));
 }
 
-TEST(ChangeHistory, GrowthPastTheLimitFailsAndLeavesTheList) {
-  for (size_t limit : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}}) {
-    ChangeHistory h(limit);
-    for (size_t i = 0; i < limit; ++i) ASSERT_TRUE(h.push(static_cast<double>(i))) << limit;
-    EXPECT_FALSE(h.push(-1)) << limit;
-    EXPECT_FALSE(h.push(-2)) << limit;
-    ASSERT_EQ(h.size(), limit);
-    if (limit > 0) {
-      EXPECT_EQ(h[limit - 1], static_cast<double>(limit - 1));
-    }
-  }
-}
-
 TEST(ChangeHistory, ReleaseEmptiesIt) {
-  ChangeHistory h(3);
+  ChangeHistory h;
   h.push(1);
   h.push(2);
   h.release();

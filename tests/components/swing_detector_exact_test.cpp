@@ -25,12 +25,6 @@ class FullReplayDetector {
     troughRsi_ = troughPrice_ = peakRsi_ = peakPrice_ = 0;
   }
 
-  // What the detector does when its stored list was lost and the length changes.
-  void forgetChanges() {
-    up_.clear();
-    down_.clear();
-  }
-
   int updateBar(double open, double close, bool newBar) {
     const double mid = (open + close) * 0.5;
     if (newBar) mids_.push(mid); else mids_.setNewest(mid);
@@ -219,48 +213,6 @@ TEST(SwingDetectorStream, UpdatesBeforeTheListFillsMatchTheReplay) {
     ASSERT_EQ(detector.updateBar(open, 0, 0, close, newBar), replay.updateBar(open, close, newBar));
     ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi())) << feed;
   }
-}
-
-// A change list that cannot grow: results stay exact without it until the
-// length changes, which then restarts the averages from an empty list.
-TEST(SwingDetectorStream, LostHistoryStaysExactAndRestartsAtALengthChange) {
-  constexpr size_t kLimit = 50;
-  SwingDetector detector(kLimit);
-  FullReplayDetector replay;
-  StreamMaker make({"limit", 7, 0, Prices::Walk, 0, 0});
-  auto feedBoth = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      const bool newBar = i % 4 != 3;
-      const double open = make.price(), close = make.price();
-      ASSERT_EQ(detector.updateBar(open, 0, 0, close, newBar), replay.updateBar(open, close, newBar));
-      ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi()));
-    }
-  };
-
-  ASSERT_NO_FATAL_FAILURE(feedBoth(200));
-  EXPECT_FALSE(detector.historyKept());
-  EXPECT_GT(detector.changeCount(), static_cast<int64_t>(kLimit));
-
-  // The same length needs no replay: still exact.
-  detector.setLength(5);
-  replay.setLength(5);
-  ASSERT_NO_FATAL_FAILURE(feedBoth(100));
-  EXPECT_FALSE(detector.historyKept());
-
-  // A new length cannot be replayed over the lost list: the list starts again.
-  detector.setLength(9);
-  replay.setLength(9);
-  replay.forgetChanges();
-  EXPECT_TRUE(detector.historyKept());
-  EXPECT_EQ(detector.changeCount(), 0);
-  ASSERT_NO_FATAL_FAILURE(feedBoth(40));
-  EXPECT_TRUE(detector.historyKept());
-
-  // Within the limit again, a further length change is a true replay.
-  detector.setLength(3);
-  replay.setLength(3);
-  ASSERT_NO_FATAL_FAILURE(feedBoth(300));
-  EXPECT_FALSE(detector.historyKept());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 namespace {
 
 enum Column { kBar, kDate, kTime, kOpen, kHigh, kLow, kClose, kVolume1, kVolume2, kVolume, kColumnCount };
+const char* const kUtf8Bom = "\xEF\xBB\xBF";
 const char* const kColumnNames[kColumnCount] = {"bar",  "date",  "time",    "open",    "high",
                                                 "low",  "close", "volume1", "volume2", "volume"};
 
@@ -50,17 +51,22 @@ bool BarsCsvReader::readHeader(std::string& error) {
     return false;
   }
   ++lineNumber_;
+  if (line.rfind(kUtf8Bom, 0) == 0) line.erase(0, std::strlen(kUtf8Bom));
   const auto names = splitCsvLine(line);
   bool seen[kColumnCount] = {};
   for (const auto& name : names) {
     int id = -1;
     for (int c = 0; c < kColumnCount; ++c)
       if (name == kColumnNames[c]) id = c;
-    if (id >= 0 && seen[id]) {
+    if (id < 0) {
+      error = where() + "unknown column '" + name + "' (known: bar, date, time, open, high, low, close, volume1, volume2, volume)";
+      return false;
+    }
+    if (seen[id]) {
       error = where() + "column '" + name + "' appears twice";
       return false;
     }
-    if (id >= 0) seen[id] = true;
+    seen[id] = true;
     columnOf_.push_back(id);
   }
   const bool hasVolume1 = seen[kVolume1];
@@ -112,7 +118,9 @@ bool BarsCsvReader::next(CsvBar& bar, std::string& error) {
         default: break;
       }
       if (!ok) {
-        error = where() + "column '" + kColumnNames[c] + "': '" + fields[i] + "' is not a number";
+        const bool integer = c == kBar || c == kDate || c == kTime;
+        error = where() + "column '" + kColumnNames[c] + "': '" + fields[i] + "' is not " +
+                (integer ? "a 32-bit integer" : "a number");
         return false;
       }
     }

@@ -13,8 +13,9 @@ struct CsvBar {
 
 // Reads bars from a CSV with the header date,time,open,high,low,close,volume1,volume2
 // (any order; an optional bar column, otherwise the row number from 1; a lone
-// volume column counts as volume1 with volume2 0). Reading stops at the first bad
-// line; error then names the file and line.
+// volume column counts as volume1 with volume2 0; any other column is an error).
+// Reading stops at the first bad line; error then names the file and line, and
+// no part of that line is handed out.
 class BarsCsvReader {
  public:
   BarsCsvReader(std::istream& in, std::string fileName);

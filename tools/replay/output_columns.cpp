@@ -20,6 +20,16 @@ bool parseInt(const std::string& s, int& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
 }
 
+constexpr int kMaxRange = 100000;
+
+// The index of the output called name, e.g. "P" or "bucket_3".
+std::optional<int> outputIndexOfName(const qvr::KeyInfo& key, const std::string& name) {
+  for (const auto& o : key.outputs)
+    for (int i = o.first; i <= o.last; ++i)
+      if (columnName(key, i) == name) return i;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& spec, std::vector<OutputColumn>& columns,
@@ -36,11 +46,19 @@ bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& spec, std::
     const std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const size_t dash = item.find('-', 1);
     int first = 0, last = 0;
-    const bool ok = dash == std::string::npos
-                        ? parseInt(item, first) && ((last = first), true)
-                        : parseInt(item.substr(0, dash), first) && parseInt(item.substr(dash + 1), last);
-    if (!ok || last < first || last - first > 100000) {
-      error = "--outputs: '" + item + "' is not an index or a range FIRST-LAST";
+    const bool isNumber = dash == std::string::npos
+                              ? parseInt(item, first) && ((last = first), true)
+                              : parseInt(item.substr(0, dash), first) && parseInt(item.substr(dash + 1), last);
+    if (!isNumber) {
+      const std::optional<int> index = outputIndexOfName(key, item);
+      if (!index) {
+        error = "--outputs: key " + std::string(key.key) + " has no output '" + item + "'";
+        return false;
+      }
+      first = last = *index;
+    }
+    if (last < first || last - first > kMaxRange) {
+      error = "--outputs: '" + item + "' is not a range FIRST-LAST";
       return false;
     }
     for (int i = first; i <= last; ++i) columns.push_back({i, columnName(key, i)});

@@ -12,7 +12,8 @@ struct OutputColumn {
 };
 
 // The key's outputs as named columns, all of them (spec empty) or those listed
-// in spec ("0-9", "0,2,100-110"). Indexes outside the key's table are named out_N.
+// in spec by index, range or name ("0-9", "0,2,100-110", "P,R1,bucket_3").
+// Indexes outside the key's table are named out_N; an unknown name is an error.
 bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& spec, std::vector<OutputColumn>& columns,
                          std::string& error);
 

@@ -1,0 +1,115 @@
+"""Command line:
+python3 -m qvrindicators chart BARS.csv --key KEY [--param I=V]... -o chart.png
+python3 -m qvrindicators charts BARS.csv [--param KEY:I=V]... -o DIR"""
+
+import argparse
+import sys
+
+import pandas as pd
+
+from .errors import QvrError
+from .locate import BUILDS
+
+
+def _param(text):
+    name, sep, value = text.partition("=")
+    if not sep or not name:
+        raise argparse.ArgumentTypeError(f"takes INDEX=VALUE or NAME=VALUE, got {text!r}")
+    try:
+        number = float(value)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{value!r} is not a number") from None
+    return (int(name) if name.lstrip("+-").isdigit() else name), number
+
+
+def _key_param(text):
+    key, sep, rest = text.partition(":")
+    if not sep or not key:
+        raise argparse.ArgumentTypeError(f"takes KEY:INDEX=VALUE or KEY:NAME=VALUE, got {text!r}")
+    return (key, *_param(rest))
+
+
+def _size(text):
+    w, sep, h = text.lower().partition("x")
+    if not sep or not w.isdigit() or not h.isdigit() or not (16 <= int(w) <= 20000 and 16 <= int(h) <= 20000):
+        raise argparse.ArgumentTypeError(f"takes WIDTHxHEIGHT in pixels (16 to 20000 each), got {text!r}")
+    return int(w), int(h)
+
+
+def _parser():
+    parser = argparse.ArgumentParser(prog="python3 -m qvrindicators", description=__doc__)
+    commands = parser.add_subparsers(dest="command", required=True)
+    one = commands.add_parser("chart", help="draw a key's outputs over the candles of a bars CSV")
+    one.add_argument("--key", required=True, help="indicator key, e.g. STATICPCL")
+    one.add_argument("--param", action="append", type=_param, default=[], metavar="I=V",
+                     help="parameter by index or name (repeatable)")
+    one.add_argument("-o", "--output", required=True, help="PNG file to write")
+    one.add_argument("--title", help="chart title")
+    every = commands.add_parser("charts", help="one chart per key the library serves: DIR/<KEY>.png")
+    every.add_argument("--param", action="append", type=_key_param, default=[], metavar="KEY:I=V",
+                       help="parameter of one key by index or name (repeatable)")
+    every.add_argument("-o", "--output", required=True, metavar="DIR", help="directory for the PNG files")
+    for c in (one, every):
+        c.add_argument("bars", help="bars CSV: date,time,open,high,low,close,volume1,volume2")
+        c.add_argument("--size", type=_size, default=(1600, 900), metavar="WxH", help="pixels (default 1600x900)")
+        c.add_argument("--bars", dest="shown", type=int, default=250, metavar="N",
+                       help="draw the last N bars (default 250; 0: all); every bar is computed")
+        c.add_argument("--updates", type=int, default=0, metavar="K", help="feed each bar as K calls while it forms")
+        c.add_argument("--build", default="full", choices=BUILDS)
+        c.add_argument("--library", help="library to load instead of the build's")
+        c.add_argument("--symbol", help="symbol text given to the instances")
+    return parser
+
+
+def _every_key(frame, args, chart):
+    """Charts every key of the build into args.output; keys the library does not
+    serve (yet) are named on one line of standard error and left out."""
+    from pathlib import Path
+
+    from .catalog import catalog
+    from .errors import UnknownKeyError
+    from .locate import library_path
+
+    keys = catalog(args.build, library_path(args.build, args.library))
+    params = {}
+    for key, which, value in args.param:
+        keys.key(key)
+        params.setdefault(key, {})[which] = value
+    out = Path(args.output)
+    out.mkdir(parents=True, exist_ok=True)
+    skipped = []
+    for info in keys:
+        path = out / f"{info.key}.png"
+        try:
+            chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
+                  build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0))
+        except UnknownKeyError:
+            skipped.append(info.key)
+            continue
+        print(path)
+    if skipped:
+        print(f"qvrindicators: skipped (the library does not serve them): {', '.join(skipped)}", file=sys.stderr)
+
+
+def main(argv=None):
+    args = _parser().parse_args(argv)
+    try:
+        from .chart import chart
+        from .frame import read_bars
+
+        frame = read_bars(args.bars)
+        if args.command == "charts":
+            _every_key(frame, args, chart)
+        else:
+            chart(frame, args.key, args.output, params=dict(args.param), updates=args.updates, symbol=args.symbol,
+                  build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0),
+                  title=args.title)
+    except (QvrError, OSError, pd.errors.ParserError, pd.errors.EmptyDataError) as e:
+        where = f"{args.bars}: " if isinstance(e, (pd.errors.ParserError, pd.errors.EmptyDataError)) else ""
+        print(f"qvrindicators: {where}{e}".replace("\n", " "), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,159 @@
+"""How each key is drawn: a small table keyed by key name. Output names are the
+key table's own (a test checks each one against it); outputs a build lacks are
+left out of its chart."""
+
+from dataclasses import dataclass
+from typing import Optional, Tuple
+
+SUPPORT, RESISTANCE, PIVOT, REFERENCE = "#2e7d32", "#c62828", "#1565c0", "#757575"
+
+
+@dataclass(frozen=True)
+class Line:
+    name: str
+    color: str
+    style: str = "-"
+    width: float = 1.2
+    label: str = ""
+
+    @property
+    def legend(self):
+        return self.label or self.name
+
+
+@dataclass(frozen=True)
+class Profile:
+    """Where a profile key publishes its histogram: bucket j and its mark (2 peak,
+    1 zone boundary) under these names with {j}, over window_low..window_high."""
+
+    buckets: str = "bucket_{j}"
+    marks: str = "mark_{j}"
+    low: str = "window_low"
+    high: str = "window_high"
+    window: Optional[Tuple[str, str]] = None  # offsets back from the last bar that bound the window
+
+
+@dataclass(frozen=True)
+class KeyStyle:
+    title: str
+    levels: Tuple[Line, ...] = ()  # steps over the price; 0.0 means "no level yet"
+    panel: Tuple[Line, ...] = ()  # lines in the panel below the price
+    panel_label: str = ""
+    flags: Tuple[Line, ...] = ()  # on/off (or signed) flags, as marks in a strip below
+    profile: Optional[Profile] = None  # buckets of the last bar beside the price, peaks and zone boundaries
+    trades: bool = False  # VEGA's entries, exits and stops as markers
+    levels_while_open: bool = False  # levels drawn only while a position is open (see OPEN_STATES)
+
+
+def _pivots(title):
+    return KeyStyle(
+        title=title,
+        levels=(
+            Line("R3", RESISTANCE, ":", 1.0),
+            Line("R2", RESISTANCE, "--", 1.0),
+            Line("R1", RESISTANCE, "-", 1.2),
+            Line("P", PIVOT, "-", 1.8, "P (pivot)"),
+            Line("PO", PIVOT, ":", 1.0, "PO (pivot with new open)"),
+            Line("S1", SUPPORT, "-", 1.2),
+            Line("S2", SUPPORT, "--", 1.0),
+            Line("S3", SUPPORT, ":", 1.0),
+            Line("O", REFERENCE, "-.", 0.8, "O (range open)"),
+            Line("C", REFERENCE, ":", 0.8, "C (prior close)"),
+        ),
+    )
+
+
+def _box(n):
+    return tuple(Line(f"box{n}_level{i}", "#6a1b9a", ("-", "--", ":")[i - 1], 0.9) for i in (1, 2, 3))
+
+
+_PROFILE_LEVELS = (
+    Line("window_high", REFERENCE, "--", 1.0, "window high"),
+    Line("window_low", REFERENCE, "--", 1.0, "window low"),
+)
+
+STYLES = {
+    "STATICPCL": _pivots("daily pivot levels"),
+    "FLOATPCL": _pivots("pivot levels of swing-to-swing ranges"),
+    "SWINGPCL": _pivots("pivot levels of the last swing ranges"),
+    "WALLIND": KeyStyle(
+        title="pivot wall",
+        levels=(Line("wall_high", RESISTANCE, "-", 1.6, "wall high"), Line("wall_low", SUPPORT, "-", 1.6, "wall low")),
+        panel=(Line("wall_score", "#ef6c00", "-", 1.2, "wall score"),),
+        panel_label="score",
+    ),
+    "MARKETMAP": KeyStyle(title="market profile of a bar window", levels=_PROFILE_LEVELS, profile=Profile()),
+    "SWINGMAP": KeyStyle(
+        title="market profile between two swings",
+        levels=_PROFILE_LEVELS,
+        profile=Profile(window=("first_offset", "last_offset")),
+    ),
+    "SWINGRSI": KeyStyle(
+        title="swing value areas and boxes",
+        levels=(
+            Line("profile_upper", RESISTANCE, "-", 1.4, "value area high"),
+            Line("profile_peak", PIVOT, "-", 1.6, "value area peak"),
+            Line("profile_lower", SUPPORT, "-", 1.4, "value area low"),
+        )
+        + _box(1) + _box(2) + _box(3) + _box(4) + _box(5),
+    ),
+    "VEGA": KeyStyle(
+        title="value-area breakouts",
+        levels=(Line("target", SUPPORT, "--", 1.4), Line("stop", RESISTANCE, "-", 1.4)),
+        panel=(Line("state_code", "#455a64", "-", 1.0, "state code"),),
+        panel_label="state",
+        trades=True,
+        levels_while_open=True,
+    ),
+    "RATIO": KeyStyle(
+        title="range ratio",
+        panel=(Line("ratio", PIVOT, "-", 1.3), Line("signal", "#ef6c00", "-", 1.0)),
+        panel_label="ratio",
+    ),
+    "VOLDELTA": KeyStyle(
+        title="up and down volume",
+        panel=(Line("up_volume", SUPPORT, "-", 1.2, "up volume"), Line("down_volume", RESISTANCE, "-", 1.2, "down volume")),
+        panel_label="volume",
+    ),
+    "VDVRS": KeyStyle(
+        title="volume balance in its range",
+        panel=(Line("result", PIVOT, "-", 1.3),),
+        panel_label="VDVRS",
+    ),
+    "VIXDIFF": KeyStyle(
+        title="volatility difference",
+        panel=(Line("oscillator", PIVOT, "-", 1.3), Line("signal", "#ef6c00", "-", 1.0)),
+        panel_label="oscillator",
+    ),
+    "COMBO": KeyStyle(
+        title="TSI, squeeze and random-walk breakout",
+        panel=(Line("tsi", PIVOT, "-", 1.3, "TSI"), Line("tsi_signal", "#ef6c00", "-", 1.0, "TSI signal")),
+        panel_label="TSI",
+        flags=(Line("squeeze", "#c62828", label="squeeze"), Line("walk_signal", "#2e7d32", label="walk breakout")),
+    ),
+}
+
+# State codes of VEGA while it holds a position or just left one: its stop and target are drawn there.
+OPEN_STATES = (1, 3, 4, 5, 6)
+
+# VEGA outputs read by the trade markers.
+TRADE_OUTPUTS = (
+    "entry_signal", "long_entry_price", "short_entry_price", "long_exit_price", "short_exit_price", "state_code",
+)
+
+
+def style_for(key):
+    """The key's row, or a plain one for a key not in the table: every output a
+    line in the panel."""
+    return STYLES.get(key) or KeyStyle(title=key)
+
+
+def names_in(style):
+    """Every output name the row refers to."""
+    names = [l.name for l in style.levels + style.panel + style.flags]
+    if style.profile:
+        p = style.profile
+        names += [p.buckets.format(j=0), p.marks.format(j=0), p.low, p.high, *(p.window or ())]
+    if style.trades:
+        names += TRADE_OUTPUTS
+    return names

@@ -1,0 +1,154 @@
+"""Charts: a PNG of the asked size for every key, and one clear line for bad input."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+
+import qvrindicators as qvr
+from qvrindicators.chart import chart, draw
+from qvrindicators.styles import STYLES, names_in
+from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, png_size, sample_bars, served_keys
+
+
+def cli(*args):
+    env = {**os.environ, "PYTHONPATH": str(SOURCE_TREE / "python"), "MPLBACKEND": "Agg"}
+    return subprocess.run([sys.executable, "-m", "qvrindicators", *map(str, args)], capture_output=True, text=True,
+                          env=env)
+
+
+class Charts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.out = Path(cls.dir.name)
+        cls.frame, text = sample_bars(rows=400)
+        cls.bars = cls.out / "bars.csv"
+        cls.bars.write_text(text)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def test_every_served_key_gives_a_png_of_the_default_size(self):
+        keys = served_keys()
+        self.assertTrue(keys)
+        for key in keys:
+            with self.subTest(key=key):
+                path = self.out / f"{key}.png"
+                chart(self.frame, key, path, params=TEST_PARAMS.get(key))
+                self.assertGreater(path.stat().st_size, 10000)
+                self.assertEqual(png_size(path), (1600, 900))
+
+    def test_every_key_draws_from_any_outputs(self):
+        # Keys a library does not serve yet are drawn from made-up outputs, so that
+        # every row of the style table is exercised: zeros, noise around the price, NaN.
+        rng = np.random.default_rng(7)
+        price = self.frame["close"].to_numpy()
+        tables = {(info.key, tuple(info.names)): (build, info) for build in BUILDS for info in qvr.catalog(build)}
+        for build, info in tables.values():
+            for fill in ("zeros", "noise", "nan"):
+                with self.subTest(build=build, key=info.key, fill=fill):
+                    n = len(self.frame)
+                    values = {"zeros": np.zeros((n, len(info.names))),
+                              "noise": price[:, None] + rng.normal(0, 1, (n, len(info.names))),
+                              "nan": np.full((n, len(info.names)), np.nan)}[fill]
+                    result = pd.DataFrame(values, index=self.frame.index, columns=info.names)
+                    fig = draw(self.frame, result, info.key, size=(640, 360))
+                    path = self.out / f"{build}-{info.key}-{fill}.png"
+                    fig.savefig(path, dpi=100)
+                    self.assertEqual(png_size(path), (640, 360))
+
+    def outputs(self, key, **rows):
+        """Zero outputs of key with some cells set: rows maps a column to {row: value}."""
+        info = qvr.catalog().key(key)
+        result = pd.DataFrame(0.0, index=self.frame.index, columns=info.names)
+        for name, cells in rows.items():
+            for row, value in cells.items():
+                result.iloc[row:, result.columns.get_loc(name)] = value
+        return result
+
+    def test_vega_entries_exits_and_stops_are_marked(self):
+        n = len(self.frame)
+        result = self.outputs("VEGA", entry_signal={n - 90: 1, n - 89: 0, n - 30: 2, n - 29: 0},
+                              long_entry_price={n - 90: 430.0}, long_exit_price={n - 60: 431.0},
+                              short_entry_price={n - 30: 429.0}, state_code={n - 90: 3, n - 89: 4, n - 60: 1,
+                                                                             n - 59: 2, n - 30: 3, n - 20: 6, n - 19: 2},
+                              stop={n - 90: 429.5}, target={n - 90: 431.0})
+        labels = draw(self.frame, result, "VEGA").axes[0].get_legend_handles_labels()[1]
+        for label in ("long entry", "long exit at target", "short entry", "stopped", "stop", "target"):
+            self.assertIn(label, labels)
+        self.assertNotIn("short exit at target", labels)
+
+    def test_profile_has_one_bar_per_bucket_with_peaks_and_boundaries(self):
+        last = len(self.frame) - 1
+        cells = {f"bucket_{j}": {last: float(j % 7)} for j in range(1, 40)}
+        cells.update({"mark_0": {last: 1.0}, "mark_20": {last: 2.0}, "mark_30": {last: 1.0}, "mark_39": {last: 1.0}})
+        result = self.outputs("MARKETMAP", window_low={0: 425.0}, window_high={0: 432.0}, **cells)
+        fig = draw(self.frame, result, "MARKETMAP")
+        price, profile = fig.axes[0], fig.axes[1]
+        self.assertEqual(len(profile.patches), 40)
+        labels = price.get_legend_handles_labels()[1]
+        self.assertEqual(labels.count("profile peak"), 1)
+        self.assertEqual(labels.count("zone boundary"), 1)
+        width = (432.0 - 425.0) / 39
+        peak_lines = [l.get_ydata()[0] for l in price.get_lines() if l.get_label() == "profile peak"]
+        self.assertAlmostEqual(peak_lines[0], 425.0 + 19.5 * width)
+
+    def test_style_table_names_only_outputs_of_the_key(self):
+        for key, style in STYLES.items():
+            tables = [qvr.catalog(b).key(key).names for b in BUILDS]
+            known = set().union(*tables)
+            for name in names_in(style):
+                self.assertIn(name, known, f"{key}: {name}")
+        self.assertEqual(set(STYLES), {k.key for k in qvr.catalog()})
+
+    def test_cli_writes_the_requested_size(self):
+        for size in ("1600x900", "1001x333", "640x480"):
+            with self.subTest(size=size):
+                path = self.out / f"cli-{size}.png"
+                done = cli("chart", self.bars, "--key", "STATICPCL", "--size", size, "-o", path)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stderr, "")
+                self.assertEqual(png_size(path), tuple(int(v) for v in size.split("x")))
+
+    def test_cli_default_size_over_a_whole_sample_file(self):
+        path = self.out / "daily.png"
+        done = cli("chart", DATA / "aapl-daily-2013-2018.csv", "--key", "STATICPCL", "--bars", "0", "-o", path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(png_size(path), (1600, 900))
+
+    def test_cli_bad_input_gives_one_line(self):
+        missing = self.out / "missing-close.csv"
+        missing.write_text("date,time,open,high,low,volume1,volume2\n1,0,1,2,0,1,1\n")
+        text_cell = self.out / "text-cell.csv"
+        text_cell.write_text("date,time,open,high,low,close,volume1,volume2\n1,0,1,2,0,1,1,1\n1,1,1,2,0,x,1,1\n")
+        cases = [
+            ((self.bars, "--key", "NOPE"), 1, "unknown key 'NOPE'"),
+            ((missing, "--key", "STATICPCL"), 1, "missing column 'close'"),
+            ((text_cell, "--key", "STATICPCL"), 1, "column 'close', row 1: 'x' is not a number"),
+            ((self.out / "none.csv", "--key", "STATICPCL"), 1, "none.csv"),
+            ((self.bars, "--key", "STATICPCL", "--param", "0=1"), 1, "has no parameter 0"),
+            ((self.bars, "--key", "STATICPCL", "--size", "big"), 2, "WIDTHxHEIGHT"),
+        ]
+        for args, status, text in cases:
+            with self.subTest(args=args):
+                path = self.out / "bad.png"
+                path.unlink(missing_ok=True)
+                done = cli("chart", *args, "-o", path)
+                self.assertEqual(done.returncode, status)
+                lines = done.stderr.strip().splitlines()
+                self.assertIn(text, lines[-1])
+                if status == 1:
+                    self.assertEqual(len(lines), 1, done.stderr)
+                    self.assertTrue(lines[0].startswith("qvrindicators: "))
+                self.assertFalse(path.exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

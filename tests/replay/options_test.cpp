@@ -1,0 +1,77 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ParamCase {
+  const char* text;
+  bool ok;
+  const char* key;
+  int index;
+  double value;
+};
+
+class ParamText : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParamText, Parses) {
+  const ParamCase& c = GetParam();
+  ParamSetting p;
+  ASSERT_EQ(parseParamSetting(c.text, p), c.ok) << c.text;
+  if (!c.ok) return;
+  EXPECT_EQ(p.key, c.key);
+  EXPECT_EQ(p.index, c.index);
+  EXPECT_EQ(p.value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ParamText,
+                         ::testing::Values(ParamCase{"3=1.5", true, "", 3, 1.5},
+                                           ParamCase{"VDVRS:0=5", true, "VDVRS", 0, 5},
+                                           ParamCase{"VEGA:17=-2e3", true, "VEGA", 17, -2000},
+                                           ParamCase{"VEGA:+8=+1", true, "VEGA", 8, 1},
+                                           ParamCase{"3", false, "", 0, 0}, ParamCase{"=1", false, "", 0, 0},
+                                           ParamCase{":1=2", false, "", 0, 0}, ParamCase{"1=", false, "", 0, 0},
+                                           ParamCase{"x=1", false, "", 0, 0}, ParamCase{"1=2y", false, "", 0, 0},
+                                           ParamCase{"K:1.5=2", false, "", 0, 0}));
+
+struct ArgsCase {
+  std::vector<const char*> args;
+  const char* error;  // empty: accepted
+};
+
+class Args : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(Args, AreCheckedTogether) {
+  std::vector<char*> argv{const_cast<char*>("qvr-replay")};
+  for (const char* a : GetParam().args) argv.push_back(const_cast<char*>(a));
+  Options o;
+  bool help = false;
+  std::string error;
+  const bool ok = parseOptions(static_cast<int>(argv.size()), argv.data(), o, help, error);
+  const std::string expected = GetParam().error;
+  EXPECT_EQ(ok, expected.empty()) << error;
+  if (!expected.empty()) {
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Args,
+    ::testing::Values(ArgsCase{{"--key", "STATICPCL", "b.csv"}, ""}, ArgsCase{{"--all", "out", "b.csv"}, ""},
+                      ArgsCase{{"--list"}, ""}, ArgsCase{{"--list", "--json", "--build", "early"}, ""},
+                      ArgsCase{{"--key", "STATICPCL", "--updates", "4", "-"}, ""},
+                      ArgsCase{{"b.csv"}, "one of --key, --all or --list"},
+                      ArgsCase{{"--key", "STATICPCL"}, "no bars file"},
+                      ArgsCase{{"--key", "STATICPCL", "--all", "d", "b.csv"}, "exclude each other"},
+                      ArgsCase{{"--key", "STATICPCL", "--json", "b.csv"}, "--json goes with --list"},
+                      ArgsCase{{"--all", "d", "--outputs", "0", "b.csv"}, "--outputs goes with --key"},
+                      ArgsCase{{"--key", "STATICPCL", "--updates", "-1", "b.csv"}, "--updates takes"},
+                      ArgsCase{{"--key", "STATICPCL", "--updates", "10001", "b.csv"}, "--updates takes"},
+                      ArgsCase{{"--key", "STATICPCL", "--param", "1", "b.csv"}, "--param takes"},
+                      ArgsCase{{"--key", "STATICPCL", "--frobnicate", "b.csv"}, "unknown option --frobnicate"},
+                      ArgsCase{{"--key", "STATICPCL", "a.csv", "b.csv"}, "more than one bars file"},
+                      ArgsCase{{"--key"}, "option --key needs a value"}));
+
+}  // namespace

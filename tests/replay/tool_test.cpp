@@ -1,0 +1,222 @@
+// Runs the qvr-replay program as a user does and checks what it writes and how
+// it fails.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::vector<std::string> errLines;
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+class ReplayTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("qvr_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null") {
+    const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    const std::string cmd = std::string("'") + QVR_REPLAY_PROGRAM + "' " + args + " <'" + stdinFile + "' >'" +
+                            out.string() + "' 2>'" + err.string() + "'";
+    RunResult r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFile(out);
+    r.errLines = lines(readFile(err));
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+const char* const kHeader = "date,time,open,high,low,close,volume1,volume2\n";
+
+// Two days of two bars each, then a third day.
+std::string threeDays() {
+  return std::string(kHeader) +
+         "20240102,930,10,13,9,12,100,50\n"
+         "20240102,931,12,12.5,11,11.5,80,40\n"
+         "20240103,930,11,11.5,10.5,11,60,60\n"
+         "20240103,931,11,12,10,10.5,70,30\n"
+         "20240104,930,10.5,11,10,10.75,50,50\n";
+}
+
+TEST_F(ReplayTool, WritesNamedColumnsOneRowPerBar) {
+  const RunResult r = run("--key STATICPCL '" + write("bars.csv", threeDays()).string() + "'");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_TRUE(r.errLines.empty());
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], "date,time,S3,S2,S1,P,O,C,PO,R1,R2,R3");
+  EXPECT_EQ(rows[5].rfind("20240104,930,", 0), 0u);
+}
+
+TEST_F(ReplayTool, MalformedLineEndsTheRunWithoutAPartialRow) {
+  const std::string text = std::string(kHeader) +
+                           "20240102,930,10,13,9,12,100,50\n"
+                           "20240102,931,12,12.5,11,11.5,80,40\n"
+                           "20240103,930,11,11.5,10.5,11,60,60\n"
+                           "20240103,931,11,12,10,oops,70,30\n"
+                           "20240104,930,10.5,11,10,10.75,50,50\n";
+  const fs::path bars = write("bad.csv", text);
+  const RunResult r = run("--key STATICPCL '" + bars.string() + "'");
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.errLines.size(), 1u);
+  EXPECT_EQ(r.errLines[0], "qvr-replay: " + bars.string() + ":5: column 'close': 'oops' is not a number");
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 4u);  // header and the three good bars
+  EXPECT_EQ(rows[3].rfind("20240103,930,", 0), 0u);
+  EXPECT_EQ(r.out.back(), '\n');
+}
+
+struct BadRunCase {
+  const char* name;
+  const char* args;  // {bars} is a good bars file, {bad} one with an unknown column, {dir} the test directory
+  int status;
+  const char* error;
+};
+
+class BadRun : public ReplayTool, public ::testing::WithParamInterface<BadRunCase> {};
+
+std::string expand(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
+  return s;
+}
+
+TEST_P(BadRun, GivesOneClearLineAndNoOutput) {
+  const BadRunCase& c = GetParam();
+  std::string args = expand(c.args, "{bars}", write("bars.csv", threeDays()).string());
+  args = expand(args, "{bad}", write("bad.csv", "date,time,open,high,low,close,vol\n").string());
+  args = expand(args, "{dir}", dir_.string());
+  write("not-a-library.so", "text");
+  const RunResult r = run(args);
+  EXPECT_EQ(r.status, c.status);
+  ASSERT_EQ(r.errLines.size(), 1u) << r.out;
+  EXPECT_EQ(r.errLines[0].rfind("qvr-replay: ", 0), 0u) << r.errLines[0];
+  EXPECT_NE(r.errLines[0].find(expand(c.error, "{dir}", dir_.string())), std::string::npos) << r.errLines[0];
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadRun,
+    ::testing::Values(
+        BadRunCase{"UnknownKey", "--key staticpcl {bars}", 1, "unknown key 'staticpcl'"},
+        BadRunCase{"MissingFile", "--key STATICPCL {dir}/none.csv", 1, "{dir}/none.csv: cannot open file"},
+        BadRunCase{"UnknownColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: unknown column 'vol'"},
+        BadRunCase{"LibraryNotLoadable", "--key STATICPCL --library {dir}/not-a-library.so {bars}", 1,
+                   "cannot load library {dir}/not-a-library.so"},
+        BadRunCase{"LibraryMissing", "--key STATICPCL --library {dir}/none.so {bars}", 1,
+                   "cannot load library {dir}/none.so"},
+        BadRunCase{"UnknownBuild", "--key STATICPCL --build gold {bars}", 1, "unknown build 'gold'"},
+        BadRunCase{"UnknownOutput", "--key STATICPCL --outputs P,Q {bars}", 1, "has no output 'Q'"},
+        BadRunCase{"UnknownParameter", "--key STATICPCL --param 0=1 {bars}", 1, "has no parameter 0"},
+        BadRunCase{"PlainParamWithAll", "--all {dir}/o --param 0=1 {bars}", 1, "name the key"},
+        BadRunCase{"UnknownParamKey", "--all {dir}/o --param NOPE:0=1 {bars}", 1, "unknown key 'NOPE'"},
+        BadRunCase{"BadOption", "--key STATICPCL --nope {bars}", 2, "unknown option --nope"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayTool, AllWritesOneFilePerKeyLikeTheSingleKeyRun) {
+  const fs::path bars = write("bars.csv", threeDays());
+  const fs::path out = dir_ / "all" / "nested";
+  const RunResult all = run("--all '" + out.string() + "' --updates 3 '" + bars.string() + "'");
+  ASSERT_EQ(all.status, 0);
+  ASSERT_TRUE(fs::exists(out / "STATICPCL.csv"));
+  const RunResult single = run("--key STATICPCL --updates 3 '" + bars.string() + "'");
+  ASSERT_EQ(single.status, 0);
+  EXPECT_EQ(readFile(out / "STATICPCL.csv"), single.out);
+  // A key the library does not serve is named on one line and has no file.
+  for (const auto& line : all.errLines) EXPECT_NE(line.find("does not serve"), std::string::npos) << line;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    const std::string key = entry.path().stem().string();
+    bool skipped = false;
+    for (const auto& line : all.errLines) skipped = skipped || line.find(" " + key) != std::string::npos;
+    EXPECT_FALSE(skipped) << key;
+  }
+}
+
+double column(const std::string& row, size_t index) {
+  std::istringstream in(row);
+  std::string field;
+  for (size_t i = 0; i <= index; ++i) std::getline(in, field, ',');
+  return std::stod(field);
+}
+
+// STATICPCL takes a day's high and low from each bar's first call: with updates
+// that is the forming bar (the open and a third of the way to the close), while
+// the close it uses is the previous bar's final one.
+TEST_F(ReplayTool, UpdatesFeedTheFormingBarFirstAndTheFinalBarLast) {
+  const fs::path bars = write("bars.csv", std::string(kHeader) +
+                                              "20240102,930,10,13,9,12,100,50\n"
+                                              "20240103,930,11,11.5,10.5,11,60,60\n");
+  const RunResult plain = run("--key STATICPCL --outputs P,PO '" + bars.string() + "'");
+  const RunResult forming = run("--key STATICPCL --outputs P,PO --updates 3 '" + bars.string() + "'");
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(forming.status, 0);
+  const auto p = lines(plain.out), f = lines(forming.out);
+  ASSERT_EQ(p.size(), 3u);
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(column(p[2], 2), (9.0 + 13.0 + 12.0) / 3);
+  EXPECT_EQ(column(p[2], 3), (9.0 + 13.0 + 11.0) / 3);
+  const double firstHigh = 10 + (12.0 - 10) * (1.0 / 3), firstLow = 10;
+  EXPECT_EQ(column(f[2], 2), (firstLow + firstHigh + 12.0) / 3);
+  EXPECT_EQ(column(f[2], 3), (firstLow + firstHigh + 11.0) / 3);
+  EXPECT_EQ(run("--key STATICPCL --outputs P,PO --updates 1 '" + bars.string() + "'").out, plain.out);
+}
+
+TEST_F(ReplayTool, ReadsBarsFromStandardInput) {
+  const fs::path bars = write("bars.csv", threeDays());
+  const RunResult fromFile = run("--key STATICPCL '" + bars.string() + "'");
+  const RunResult fromStdin = run("--key STATICPCL -", bars.string());
+  ASSERT_EQ(fromStdin.status, 0);
+  EXPECT_EQ(fromStdin.out, fromFile.out);
+}
+
+TEST_F(ReplayTool, ListsTheChosenBuild) {
+  const RunResult text = run("--list --build early");
+  ASSERT_EQ(text.status, 0);
+  EXPECT_EQ(text.out.rfind("Keys of the early build:\n", 0), 0u);
+  EXPECT_NE(text.out.find("\nVEGA (Vega)\n"), std::string::npos);
+  const RunResult json = run("--list --json --library '" + std::string(QVR_BUILD_TREE) + "/single-box/libQVRIndicators.so'");
+  ASSERT_EQ(json.status, 0);
+  EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
+  EXPECT_TRUE(json.errLines.empty());
+}
+
+}  // namespace

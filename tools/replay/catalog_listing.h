@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+
+#include "core/catalog.h"
+
+// The key table of a build as a reader wants it: every key with its parameters
+// (index, name, range, default, rule) and outputs (index, name).
+void printCatalogText(std::ostream& out, qvr::Build build);
+
+// The same as one JSON object, for programs: {"build": ..., "keys": [...]}. Each
+// key also lists "columns", the named CSV columns a replay of it writes.
+void printCatalogJson(std::ostream& out, qvr::Build build);

@@ -1,0 +1,129 @@
+#include "options.h"
+
+#include <charconv>
+#include <ostream>
+
+void printUsage(std::ostream& out) {
+  out << "usage: qvr-replay --key KEY [options] BARS.csv       one key, CSV on standard output\n"
+         "       qvr-replay --all DIR [options] BARS.csv       every key, DIR/<KEY>.csv each\n"
+         "       qvr-replay --list [--json] [--build NAME]     keys, parameters and outputs\n"
+         "  --key KEY          indicator key, e.g. STATICPCL\n"
+         "  --all DIR          replay every key of the build over the same bars\n"
+         "  --list             print every key with its parameters and outputs\n"
+         "  --json             with --list: print them as JSON\n"
+         "  --symbol TEXT      symbol text given to each instance\n"
+         "  --param I=V        set parameter I of the key to V before the first bar (repeatable)\n"
+         "  --param KEY:I=V    the same for one key (with --all)\n"
+         "  --outputs LIST     outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110\n"
+         "                     (default: the key's outputs; with --key only)\n"
+         "  --updates K        feed each bar as K calls while it forms, as a live host does\n"
+         "  --library PATH     library to load (default: the full build next to this program)\n"
+         "  --build NAME       build of that library: full, single-box, standard, early\n"
+         "                     (default: the name of the library's directory, else full)\n";
+}
+
+namespace {
+
+template <typename T>
+bool parseWhole(const char* first, const char* last, T& out) {
+  if (first != last && *first == '+') ++first;
+  const auto r = std::from_chars(first, last, out);
+  return first != last && r.ec == std::errc() && r.ptr == last;
+}
+
+}  // namespace
+
+bool parseParamSetting(const std::string& text, ParamSetting& out) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  const size_t colon = text.rfind(':', eq);
+  out.key = colon == std::string::npos ? std::string() : text.substr(0, colon);
+  if (colon != std::string::npos && out.key.empty()) return false;
+  const char* b = text.data();
+  const size_t indexStart = colon == std::string::npos ? 0 : colon + 1;
+  return parseWhole(b + indexStart, b + eq, out.index) && parseWhole(b + eq + 1, b + text.size(), out.value);
+}
+
+bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& error) {
+  help = false;
+  bool all = false, list = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& dest) {
+      if (i + 1 >= argc) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      dest = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (a == "--key") {
+      if (!value(o.key)) return false;
+    } else if (a == "--symbol") {
+      if (!value(o.symbol)) return false;
+    } else if (a == "--outputs") {
+      if (!value(o.outputs)) return false;
+    } else if (a == "--library") {
+      if (!value(o.library)) return false;
+    } else if (a == "--build") {
+      if (!value(o.build)) return false;
+    } else if (a == "--all") {
+      if (!value(o.allDirectory)) return false;
+      all = true;
+    } else if (a == "--list") {
+      list = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--updates") {
+      if (!value(text)) return false;
+      if (!parseWhole(text.data(), text.data() + text.size(), o.updates) || o.updates < 0 ||
+          o.updates > kMaxUpdates) {
+        error = "--updates takes a count from 0 to " + std::to_string(kMaxUpdates) + ", got '" + text + "'";
+        return false;
+      }
+    } else if (a == "--param") {
+      if (!value(text)) return false;
+      ParamSetting p;
+      if (!parseParamSetting(text, p)) {
+        error = "--param takes INDEX=VALUE or KEY:INDEX=VALUE, got '" + text + "'";
+        return false;
+      }
+      o.params.push_back(p);
+    } else if (a == "--help" || a == "-h") {
+      help = true;
+      return true;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      error = "unknown option " + a;
+      return false;
+    } else if (o.csv.empty()) {
+      o.csv = a;
+    } else {
+      error = "more than one bars file given";
+      return false;
+    }
+  }
+  if (list + all + !o.key.empty() > 1) {
+    error = "--key, --all and --list exclude each other";
+    return false;
+  }
+  o.mode = list ? Mode::List : all ? Mode::All : Mode::Single;
+  if (o.json && o.mode != Mode::List) {
+    error = "--json goes with --list";
+    return false;
+  }
+  if (o.mode == Mode::List) return true;
+  if (o.mode == Mode::Single && o.key.empty()) {
+    error = "one of --key, --all or --list is required";
+    return false;
+  }
+  if (o.mode == Mode::All && !o.outputs.empty()) {
+    error = "--outputs goes with --key";
+    return false;
+  }
+  if (o.csv.empty()) {
+    error = "no bars file given";
+    return false;
+  }
+  return true;
+}
