@@ -7,8 +7,10 @@
 #include "indicators/ratio.h"
 #include "indicators/static_pcl.h"
 #include "indicators/swing_pcl.h"
+#include "indicators/swing_rsi.h"
 #include "indicators/tsi_combo.h"
 #include "indicators/vdvr_sum.h"
+#include "indicators/vega.h"
 #include "indicators/vix_diff.h"
 #include "indicators/vol_delta.h"
 #include "indicators/wall_ind.h"
@@ -26,7 +28,7 @@ std::unique_ptr<Indicator> make() {
 // One factory per row of the key table, in the same order.
 constexpr std::array<Factory, 13> kFactories = {
     make<StaticPCL>,  // STATICPCL
-    nullptr,          // SWINGRSI
+    make<SwingRSI>,   // SWINGRSI
     make<FloatPCL>,   // FLOATPCL
     make<SwingPCL>,   // SWINGPCL
     make<Ratio>,      // RATIO
@@ -37,7 +39,7 @@ constexpr std::array<Factory, 13> kFactories = {
     nullptr,          // SWINGMAP
     make<WallInd>,    // WALLIND
     make<TSICombo>,   // COMBO
-    nullptr,          // VEGA
+    make<Vega>,       // VEGA
 };
 
 }  // namespace

@@ -42,6 +42,7 @@ class CurlHttpClient final : public HttpClient {
   }
 
   int readPiece(char* buffer, int capacity) noexcept override {
+    if (!added_) return -1;
     if (pendingSize_ == 0 && paused_) {
       paused_ = false;
       curl_easy_pause(easy_, CURLPAUSE_CONT);  // hands the held bytes to onBody again
@@ -117,6 +118,7 @@ class CurlHttpClient final : public HttpClient {
         result_ = msg->data.result;
       }
       if (ready() || done_) return;
+      if (running == 0) return fail(CURLE_RECV_ERROR);  // ended without saying how
       auto wait = std::chrono::milliseconds(1000);
       if (connected_) {
         const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_);

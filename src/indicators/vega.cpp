@@ -1,0 +1,171 @@
+#include "indicators/vega.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "components/price_profile.h"
+#include "core/build.h"
+#include "core/catalog.h"
+
+namespace qvr {
+namespace {
+
+constexpr bool kEarly = kBuild == Build::Early;
+constexpr int kBuckets = 10;
+
+std::span<const ParamInfo> params() {
+  if constexpr (kEarly) return tables::kVegaEarlyParams;
+  return tables::kVegaParams;
+}
+
+// The average of the newest n entries. A series keeps only its capacity of
+// entries, so a longer request averages all that are kept.
+double newestAverage(const SeriesBuffer& series, int n) {
+  return series.average(std::min(n, series.capacity()));
+}
+
+void store(SeriesBuffer& series, double x, bool newBar) {
+  if (newBar)
+    series.push(x);
+  else
+    series.setNewest(x);
+}
+
+}  // namespace
+
+void Vega::storeParameter(const ParamInfo& row, double value) {
+  switch (row.index) {
+    case 0: signalLevel = paramInt(row, value); break;
+    case 1: swingLength = paramInt(row, value); break;
+    case 3: parameter3 = paramInt(row, value); break;
+    case 4: widthLength = paramInt(row, value); break;
+    case 5: profileScale = paramInt(row, value); break;
+    case 6: tracker.longEnabled = paramInt(row, value); break;
+    case 7: tracker.shortEnabled = paramInt(row, value); break;
+    case 8: stopFactor = paramDouble(row, value); break;
+    case 9: targetPercent = paramDouble(row, value); break;
+    case 10: atrLength = paramInt(row, value); break;
+    case 11: tracker.stopOnExtreme = paramInt(row, value); break;
+    case 17: levelMode = paramInt(row, value); break;
+    default: break;
+  }
+}
+
+void Vega::setParameter(int index, double value) {
+  const ParamInfo* row = findParam(params(), index);
+  if (row == nullptr) return;
+  storeParameter(*row, value);
+  if (index == 1) detector.setLength(swingLength);
+}
+
+// Leaves the detector's length alone: it keeps 5 until parameter 1 is set.
+void Vega::reset() {
+  for (const ParamInfo& row : params())
+    if (row.index != 6 && row.index != 7) storeParameter(row, row.defaultValue);
+  output2 = -1.0;
+  tracker.reset();
+  barCount = 0;
+}
+
+int Vega::calculate(bool newBar) {
+  // Wraps instead of overflowing after 2^31 calculations.
+  barCount = static_cast<int32_t>(static_cast<uint32_t>(barCount) + 1u);
+  const double O = openSeries.at(0);
+  const double H = highSeries.at(0);
+  const double L = lowSeries.at(0);
+  const double C = closeSeries.at(0);
+  const int code = detector.updateBar(O, H, L, C, newBar);
+
+  const double upperBefore = profileUpper;
+  const double peakBefore = profilePeak;
+  const double lowerBefore = profileLower;
+  if ((code < 0 ? -code : code) >= signalLevel) rebuildProfile();
+  if constexpr (kEarly)
+    computeEarlyLevels(newBar, upperBefore, peakBefore, lowerBefore);
+  else
+    computeLevels();
+
+  VegaTrackerInput in;
+  in.open = O;
+  in.high = H;
+  in.low = L;
+  in.close = C;
+  in.newBar = newBar;
+  in.upper = profileUpper;
+  in.lower = profileLower;
+  in.longTarget = longTarget;
+  in.longStop = longStop;
+  in.shortTarget = shortTarget;
+  in.shortStop = shortStop;
+  in.barCount = barCount;
+  in.priorWidth = widthSeries.at(1);
+  in.armThreshold = armThreshold;
+  tracker.update(in);
+  return 0;
+}
+
+// The value area of the newest swingLength + 1 bars.
+void Vega::rebuildProfile() {
+  double hist[kBuckets + 1];
+  double low = 0.0;
+  double high = 0.0;
+  PriceProfile::accumulate(*this, hist, kBuckets, swingLength, 0, static_cast<double>(profileScale), low, high);
+  PriceProfile::valueArea(hist, kBuckets, low, high, profileUpper, profilePeak, profileLower);
+}
+
+// Targets a percentage beyond the boundaries; stops stopFactor widths inside
+// them, kept within three widths by the rule levelMode selects.
+void Vega::computeLevels() {
+  const double U = profileUpper;
+  const double Lo = profileLower;
+  const double W = std::fabs(U - Lo);
+  const double p = targetPercent * 0.01;
+  const double F = stopFactor;
+  longTarget = p * U + U;
+  shortTarget = Lo - p * Lo;
+  if (levelMode == 1) {
+    shortStop = W * F + Lo;
+    longStop = U - W * F;
+    if (U - 3 * W > longStop) longStop = U - 3 * W;
+    if (shortStop > 3 * W + Lo) shortStop = 3 * W + Lo;
+  } else if (levelMode == 0) {
+    longStop = U - W * F;
+    shortStop = W * F + Lo;
+    if (shortStop > U - 3 * W) shortStop = U - 3 * W;
+    if (U - 3 * W > longStop) longStop = U - 3 * W;
+    if (3 * W + Lo > longStop) longStop = 3 * W + Lo;
+    if (shortStop > 3 * W + Lo) shortStop = 3 * W + Lo;
+  }
+}
+
+// The early build: stops an ATR multiple beyond the middle of the old and new
+// boundaries, and the tracker armed by narrow value areas.
+void Vega::computeEarlyLevels(bool newBar, double upperBefore, double peakBefore, double lowerBefore) {
+  const double previousClose = closeSeries.at(1);
+  const double H = highSeries.at(0);
+  const double L = lowSeries.at(0);
+  store(trueRangeSeries, std::max(H, previousClose) - std::min(L, previousClose), newBar);
+  const double atr = newestAverage(trueRangeSeries, atrLength);
+
+  const double U = profileUpper;
+  const double Lo = profileLower;
+  // != is true for a NaN on either side.
+  if (U != upperBefore || profilePeak != peakBefore || Lo != lowerBefore) {
+    store(widthSeries, std::fabs(U - Lo), newBar);
+    armThreshold = static_cast<double>(profileScale / 100) * newestAverage(widthSeries, widthLength);
+  }
+  const double p = targetPercent * 0.01;
+  const double F = stopFactor;
+  longTarget = p * U + U;
+  longStop = (Lo + lowerBefore) * 0.5 - atr * F;
+  shortTarget = Lo - p * Lo;
+  shortStop = (U + upperBefore) * 0.5 + atr * F;
+}
+
+double Vega::value(int index) const {
+  if (index == 2) return output2;
+  return tracker.output(index);
+}
+
+}  // namespace qvr

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include "components/swing_detector.h"
+#include "core/indicator.h"
+#include "indicators/vega_position_tracker.h"
+
+namespace qvr {
+
+struct ParamInfo;
+
+// "VEGA": value-area breakouts. On every swing at least as strong as
+// signalLevel it rebuilds a 10-bucket volume profile of the newest bars and
+// takes its value area; from the two boundaries it derives stop and target
+// levels for a long and a short position, which the position tracker opens,
+// manages and closes. Works on every calculation, updates of the newest bar
+// included.
+class Vega : public Indicator {
+ public:
+  int32_t signalLevel = 0;   // parameter 0
+  int32_t swingLength = 0;   // parameter 1
+  int32_t profileScale = 0;  // parameter 5
+  int32_t levelMode = 0;     // parameter 17 (not in the early build)
+  int32_t barCount = 0;      // calculations since reset
+  // Parameters 3, 4 and 10 are stored; only the early build uses 4 and 10.
+  int32_t parameter3 = 0;
+  int32_t widthLength = 0;  // parameter 4: widths averaged into armThreshold
+  int32_t atrLength = 0;    // parameter 10: true ranges averaged into the ATR
+  double stopFactor = 0;     // parameter 8
+  double targetPercent = 0;  // parameter 9
+  double output2 = 0;        // -1.0 once reset
+  double profileUpper = 0;
+  double profilePeak = 0;
+  double profileLower = 0;
+  SwingDetector detector;
+  double longTarget = 0;
+  double longStop = 0;
+  double shortTarget = 0;
+  double shortStop = 0;
+  // Parameters 6, 7 and 11, the position and outputs 4 to 16.
+  VegaPositionTracker tracker;
+  // Early build: true ranges, value-area widths and the width that arms the tracker.
+  SeriesBuffer trueRangeSeries{100};
+  SeriesBuffer widthSeries{100};
+  double armThreshold = 0;
+
+  void setParameter(int index, double value) override;
+  // The table's defaults, except parameters 6 and 7; the tracker flat.
+  void reset() override;
+  int calculate(bool newBar) override;
+  double value(int index) const override;
+
+ private:
+  void storeParameter(const ParamInfo& row, double value);
+  void rebuildProfile();
+  void computeLevels();
+  void computeEarlyLevels(bool newBar, double upperBefore, double peakBefore, double lowerBefore);
+};
+
+}  // namespace qvr
