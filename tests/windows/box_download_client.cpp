@@ -3,49 +3,26 @@
 // from QVR_BOX_SERVER as for any download.
 //
 // usage: box_download_client SYMBOL_HEX INTERVAL
-//   SYMBOL_HEX  the bytes of the symbol text in hexadecimal (any bytes reach the request)
 //
-// Prints "result R", then "box K MARKER LEVEL1 LEVEL2 LEVEL3" per slot. Each slot
-// starts at values no reply here sends, so a slot the download leaves alone shows.
+// Each slot starts at values no reply here sends, so a slot the download leaves
+// alone shows.
 #include <array>
-#include <charconv>
-#include <cstdint>
 #include <cstdio>
-#include <string>
-#include <string_view>
 
 #include "core/build.h"
+#include "download_report.h"
 #include "net/box_download.h"
 
 namespace {
 
 constexpr std::size_t kSlotCount = qvr::kBuild == qvr::Build::Full ? 5 : 1;
 
-bool decodeHex(std::string_view hex, std::string& out) {
-  if (hex.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    unsigned byte = 0;
-    const auto r = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
-    if (r.ec != std::errc() || r.ptr != hex.data() + i + 2) return false;
-    out.push_back(static_cast<char>(byte));
-  }
-  return true;
-}
-
-std::string text(double v) {
-  char buf[64];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string symbol;
   int32_t interval = 0;
-  const std::string_view intervalText = argc == 3 ? argv[2] : "";
-  const auto parsed = std::from_chars(intervalText.data(), intervalText.data() + intervalText.size(), interval);
-  if (argc != 3 || !decodeHex(argv[1], symbol) || parsed.ec != std::errc() || intervalText.empty() ||
-      parsed.ptr != intervalText.data() + intervalText.size()) {
+  if (argc != 3 || !decodeHex(argv[1], symbol) || !parseWholeInt(argv[2], interval)) {
     std::fprintf(stderr, "usage: box_download_client SYMBOL_HEX INTERVAL\n");
     return 2;
   }
@@ -58,9 +35,8 @@ int main(int argc, char** argv) {
   }
   const int result = qvr::downloadBoxLevels(symbol.c_str(), interval, qvr::BoxSlots(levels, markers));
 
-  std::printf("result %d\n", result);
-  for (std::size_t k = 0; k < kSlotCount; ++k)
-    std::printf("box %d %d %s %s %s\n", static_cast<int>(k), markers[k], text(levels[k][0]).c_str(), text(levels[k][1]).c_str(),
-                text(levels[k][2]).c_str());
+  std::vector<ReportedBox> boxes(kSlotCount);
+  for (std::size_t k = 0; k < kSlotCount; ++k) boxes[k] = {markers[k], {levels[k][0], levels[k][1], levels[k][2]}};
+  printReport(result, boxes);
   return 0;
 }

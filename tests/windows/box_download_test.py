@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Box download through WinINet, under wine, against a scripted loopback HTTP server.
 
-Starts an HTTP server on 127.0.0.1 (an ephemeral port) in this process, runs the
-Windows client program (box_download_client.exe, built with the library of one
-build) once per case with QVR_BOX_SERVER pointing at the server, and checks what
-the server saw and the box slots that the client prints. The server answers only
-while this script runs, and every wait is bounded.
+Starts an HTTP server on 127.0.0.1 (an ephemeral port) in this process, runs a
+Windows client program once per case with QVR_BOX_SERVER pointing at the server,
+and checks what the server saw and the boxes that the client prints. The client is
+either box_download_client.exe, built with the static library of one build, which
+calls the download directly, or, given a LIBRARY, box_download_host.exe, which
+loads that DLL and downloads through SWINGRSI as a host does. The server answers
+only while this script runs, and every wait is bounded.
 
-usage: box_download_test.py WINE CLIENT_EXE BUILD
+usage: box_download_test.py WINE CLIENT_EXE BUILD [LIBRARY]
 """
 import os
 import socket
@@ -97,7 +99,7 @@ def closed_port():
     return port
 
 
-def run_client(wine, client, server, symbol, interval):
+def run_client(command, server, symbol, interval):
     """Runs one download; returns (result, slots) with slots a list of (marker, l1, l2, l3)."""
     env = dict(os.environ, QVR_BOX_SERVER=server, WINEDEBUG="-all")
     for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
@@ -105,7 +107,7 @@ def run_client(wine, client, server, symbol, interval):
     # Output goes to files: the wine services that the client starts keep a pipe
     # open for a while after the client has ended.
     with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
-        code = subprocess.run([wine, client, symbol.hex(), str(interval)], env=env, stdin=subprocess.DEVNULL,
+        code = subprocess.run(command + [symbol.hex(), str(interval)], env=env, stdin=subprocess.DEVNULL,
                               stdout=stdout, stderr=stderr, timeout=120, check=False).returncode
         stdout.seek(0)
         stderr.seek(0)
@@ -122,8 +124,14 @@ def run_client(wine, client, server, symbol, interval):
     return result, slots
 
 
+# Whether the client is the host program; it sees the boxes of a new instance.
+THROUGH_HOST = len(sys.argv) > 4
+
+
 def untouched(k):
-    """The values the client puts into slot k before the download."""
+    """The values of slot k before the download."""
+    if THROUGH_HOST:
+        return (0, 0.0, 0.0, 0.0)
     return (-100 - k, -1000.25 - k, -2000.5 - k, -3000.75 - k)
 
 
@@ -184,6 +192,7 @@ def large_reply(box_count):
 def main():
     wine, client, build = sys.argv[1:4]
     box_count = 5 if build == "full" else 1
+    command = [wine, client] + ([sys.argv[4], str(box_count)] if THROUGH_HOST else [])
     path = "/test/box2.php" if build == "full" else "/test/box.php"
     reply, reply_slots = (FIVE_BOX_REPLY, FIVE_BOX_SLOTS) if box_count == 5 else (ONE_BOX_REPLY, ONE_BOX_SLOTS)
     large_body, large_slots = large_reply(box_count)
@@ -205,7 +214,7 @@ def main():
         server.reply = Reply(body, piece_size, pause)
         seen = len(server.requests)
         started = time.monotonic()
-        result, slots = run_client(wine, client, server_address, symbol, interval)
+        result, slots = run_client(command, server_address, symbol, interval)
         print(f"{name}: result {result}, {time.monotonic() - started:.2f} s")
         return result, slots, server.requests[seen:]
 
@@ -259,7 +268,7 @@ def main():
 
     for f in failures:
         print("FAIL " + f)
-    print(f"box download ({build}): {passed} checks passed, {len(failures)} failed")
+    print(f"box download ({build}{', through SWINGRSI' if THROUGH_HOST else ''}): {passed} checks passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
