@@ -14,7 +14,9 @@ constinit InstanceTable instanceTable;
 namespace {
 
 using namespace detail;
-constinit std::mutex creationMutex;
+// Not constinit: mingw-w64's std::mutex has no constexpr constructor, so there it
+// is initialised when the library loads, before any entry point can run.
+std::mutex creationMutex;
 
 void copySymbol(char (&dest)[kSymbolTextLength + 1], const char* symbolText) {
   const char* source = symbolText ? symbolText : "<unk>";

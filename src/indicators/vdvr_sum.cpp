@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/natural_log.h"
 #include "indicators/int_parameters.h"
 
 namespace qvr {
@@ -24,7 +25,7 @@ int VDVRSum::calculate(bool newBar) {
 
   // The log only of a positive volume; 0 or below is used as it is.
   double volume = volumeSeries.at(0);
-  if (volume > 0) volume = std::log(volume);
+  if (volume > 0) volume = naturalLog(volume);
   const double location = std::fabs(rangeSum) < 1e-10 ? 0.0 : positionSum / rangeSum;
   const double weight = stochastic.update((location - 0.5) * volume, stochasticPeriods, newDay);
 

@@ -1,7 +1,11 @@
 #include "library.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -73,4 +77,11 @@ std::string programDirectory() {
   const size_t slash = path.find_last_of('/');
 #endif
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void useBinaryStandardOutput() {
+#ifdef _WIN32
+  // Text mode would turn each line feed into CR LF; the output is the same bytes everywhere.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
 }

@@ -23,3 +23,6 @@ std::string libraryFileName(const std::string& buildName);
 
 // The directory holding the running program, with a trailing separator.
 std::string programDirectory();
+
+// Makes standard output write its bytes unchanged (no CR before LF on Windows).
+void useBinaryStandardOutput();

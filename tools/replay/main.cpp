@@ -153,6 +153,7 @@ bool run(const Options& o) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  useBinaryStandardOutput();
   Options o;
   bool help = false;
   std::string error;
