@@ -30,7 +30,12 @@ void SqueezeDetector::update(double open, double high, double low, double close)
   const double bandLower = mean - deviation * bandFactor;
 
   trueRangeSeries.push(trueRange(previousClose, high, low));
-  const double centre = channelCentreSeries.average(n);
+  // The centre series holds the same values as the average-price series, summed
+  // in the same order, so its average is the mean already found; it differs only
+  // when one of the two lost its storage.
+  const double centre = channelCentreSeries.hasStorage() == averagePriceSeries.hasStorage()
+                            ? mean
+                            : channelCentreSeries.average(n);
   const double range = trueRangeSeries.average(n);
   previousClose = close;
 
