@@ -22,6 +22,9 @@ std::vector<KeyCase> allKeyCases() {
   return cases;
 }
 
+// Named, not dumped byte by byte (the struct has padding).
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << buildName(c.build) << " " << c.key->key; }
+
 std::string keyCaseName(const ::testing::TestParamInfo<KeyCase>& info) {
   std::string name = std::string(buildName(info.param.build)) + "_" + info.param.key->key;
   for (char& c : name)
