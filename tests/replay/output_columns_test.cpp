@@ -42,11 +42,11 @@ TEST(OutputColumns, IndexesRangesAndNamesMix) {
 }
 
 TEST(OutputColumns, BadListsAreRejected) {
-  for (const char* spec : {"Q", "p", "3-1", "1,,2", "bucket_199", "0-999999999"}) {
+  for (const char* selection : {"Q", "p", "3-1", "1,,2", "bucket_199", "0-999999999"}) {
     std::vector<OutputColumn> c;
     std::string error;
-    EXPECT_FALSE(selectOutputColumns(key("MARKETMAP"), spec, c, error)) << spec;
-    EXPECT_NE(error.find("--outputs"), std::string::npos) << spec;
+    EXPECT_FALSE(selectOutputColumns(key("MARKETMAP"), selection, c, error)) << selection;
+    EXPECT_NE(error.find("--outputs"), std::string::npos) << selection;
   }
 }
 

@@ -32,18 +32,18 @@ std::optional<int> outputIndexOfName(const qvr::KeyInfo& key, const std::string&
 
 }  // namespace
 
-bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& spec, std::vector<OutputColumn>& columns,
+bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& selection, std::vector<OutputColumn>& columns,
                          std::string& error) {
   columns.clear();
-  if (spec.empty()) {
+  if (selection.empty()) {
     for (const auto& o : key.outputs)
       for (int i = o.first; i <= o.last; ++i) columns.push_back({i, columnName(key, i)});
     return true;
   }
   size_t start = 0;
-  while (start <= spec.size()) {
-    const size_t comma = spec.find(',', start);
-    const std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  while (start <= selection.size()) {
+    const size_t comma = selection.find(',', start);
+    const std::string item = selection.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const size_t dash = item.find('-', 1);
     int first = 0, last = 0;
     const bool isNumber = dash == std::string::npos
