@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -68,6 +69,34 @@ TEST_P(WallIndWide, WideWallIsStoredButHidden) {
 INSTANTIATE_TEST_SUITE_P(Closes, WallIndWide,
                          testing::Values(WideCase{"percent_of_close", 10, 20000.0 / 9}, WideCase{"zero_close", 0, 200.0 / 9}),
                          [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+// The pivots, the mean deviation and the score are evaluated with the grouping
+// written: (Cp + (Hs + Ls)) / 3, ((Hs + Ls) + O) / 3, ((d2 + d3) + d1) / 3 and
+// ((m * k) * 100) * (a * k). These prices make every other grouping land on
+// other bits.
+TEST(WallInd, ReferencesAndScoreKeepTheirGrouping) {
+  const double Hs = 52.77, Ls = 38.45, Cp = 64.43, O = 30.7, C0 = 44.18;
+  WallInd w;
+  w.reset();
+  feedDay(w, {1, 1, 40, Hs, Ls, Cp});  // the first range end: this bar alone starts the next range
+  feedDay(w, {2, 2, O, 45, 30, C0});
+
+  const double P = (Cp + (Hs + Ls)) / 3, Q = ((Hs + Ls) + O) / 3, k = 100 / C0;
+  const double d1 = std::fabs(P - Q), d2 = std::fabs(P - Cp), d3 = std::fabs(P - O);
+  const double m = std::max(d1, std::max(d2, d3));
+  const double a = ((d2 + d3) + d1) / 3;
+  const double score = ((m * k) * 100) * (a * k);
+  ASSERT_NE(P, (Cp + Hs + Ls) / 3);
+  ASSERT_NE(Q, (Hs + (Ls + O)) / 3);
+  ASSERT_NE(a, (d1 + d2 + d3) / 3);
+  ASSERT_NE(score, 100 * m * a * k * k);
+  ASSERT_NE(score, (m * 100) * k * (a * k));
+
+  EXPECT_EQ(w.wallScore, score);
+  EXPECT_EQ(w.wallLow, std::min(std::min(O, P), std::min(Cp, Q)));
+  EXPECT_EQ(w.wallHigh, std::max(std::max(O, P), std::max(Cp, Q)));
+  EXPECT_FALSE(w.wallValid);  // far above the default limit
+}
 
 TEST(WallInd, UpdatesChangeNothingNotEvenThePreviousClose) {
   WallInd w;
