@@ -6,6 +6,27 @@ import subprocess
 import sys
 
 
+# One sentence per key: what its cost per new bar is made of.
+WHY = {
+    "STATICPCL": "the bar feed (nine series) and two comparisons: the floor every key pays",
+    "SWINGRSI": "the swing detector on every calculation plus a 10-bucket profile on qualifying swings",
+    "FLOATPCL": "the swing detector's O(1) Wilder step, 3-bar smoothing and pattern test",
+    "SWINGPCL": "as FLOATPCL, with the ten-range history on swing events",
+    "RATIO": "three windows of 5 (highest, lowest, sums) and the signal average",
+    "VIXDIFF": "two range stochastics and four moving averages of 5",
+    "VOLDELTA": "two window sums of 5 and two EMA steps",
+    "VDVRS": "windows of 5, a range stochastic and a correctly rounded logarithm (about 55 ns of it)",
+    "MARKETMAP": "a 100-bucket profile of the newest bar, its peaks and zones, on every new bar",
+    "SWINGMAP": "the swing detector plus a 100-bucket profile between two swings on every new bar",
+    "WALLIND": "in its default mode (ranges end at a new date) no detector runs: a few comparisons",
+    "COMBO": "about 120 additions that must run one after another in a fixed order (windows of 30 and 10, "
+             "newest element first), 4 cycles each: up to 200 ns at 2.4 GHz before anything else",
+    "VEGA": "the swing detector on every calculation, the levels and the position tracker",
+}
+TARGET_NS = 200  # per new bar at the defaults, every key but the profile keys
+PROFILE_KEYS = {"MARKETMAP", "SWINGMAP"}
+
+
 def median_ns(runs, name):
     for r in runs:
         if r.get("run_name") == name and r.get("aggregate_name", "median") == "median":
@@ -34,14 +55,19 @@ def main(path):
            "## Each key at its defaults", "",
            "New bar: one `QVR_IndicatorSetBar` with the next bar number. Update: one `QVR_IndicatorSetBar` "
            "with the newest bar number again (the forming bar changes). Memory: heap bytes held by one "
-           "instance after 10^5 bars. VDVRS and VIXDIFF, which have no defaults, run with every length at 5.", "",
-           "| Key | ns per new bar | ns per update | bytes after 10^5 bars |", "|---|---:|---:|---:|"]
+           "instance after 10^5 bars (the swing-driven keys keep one 8-byte change per bar, so about 800 KB). "
+           "VDVRS and VIXDIFF, which have no defaults, run with every length at 5.", "",
+           f"Target: under {TARGET_NS} ns per new bar for every key but the profile keys (marked where missed).", "",
+           "| Key | ns per new bar | ns per update | bytes after 10^5 bars | What the new bar costs |",
+           "|---|---:|---:|---:|---|"]
     for k in names:
         nb, _ = median_ns(runs, f"newBar/{k}")
         up, _ = median_ns(runs, f"update/{k}")
         mem = next((r["bytes"] for r in runs if r.get("run_name", "").startswith(f"memory/{k}/")
                     and "bytes" in r), None)
-        out.append(f"| {k} | {nb:.1f} | {up:.1f} | {mem:,.0f} |" if mem is not None else f"| {k} | {nb:.1f} | {up:.1f} | ? |")
+        missed = " (over target)" if k not in PROFILE_KEYS and nb >= TARGET_NS else ""
+        memory = f"{mem:,.0f}" if mem is not None else "?"
+        out.append(f"| {k} | {nb:.1f}{missed} | {up:.1f} | {memory} | {WHY.get(k, '')} |")
     value, _ = median_ns(runs, "valueRead")
     h3, _ = median_ns(runs, "swingHistory/1000/iterations:200000")
     h6, _ = median_ns(runs, "swingHistory/1000000/iterations:200000")
