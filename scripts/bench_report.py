@@ -51,7 +51,9 @@ def main(path):
            f"- Machine: {ctx.get('host_name', '?')}, {ctx['num_cpus']} CPUs at {ctx['mhz_per_cpu']} MHz, "
            f"{platform.system()} {platform.release()}",
            f"- Compiler: {cxx}; flags: `-O3 -DNDEBUG -ffp-contract=off -fno-fast-math` (CMake Release)",
-           f"- Date: {ctx['date']}", "",
+           f"- Date: {ctx['date']}",
+           "- On a shared virtual machine the same figure can move by a third between runs as neighbours "
+           "load the host; compare figures of one run with each other, as the ratios below do.", "",
            "## Each key at its defaults", "",
            "New bar: one `QVR_IndicatorSetBar` with the next bar number. Update: one `QVR_IndicatorSetBar` "
            "with the newest bar number again (the forming bar changes). Memory: heap bytes held by one "
