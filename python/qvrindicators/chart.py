@@ -118,16 +118,18 @@ def _draw_profile(ax, price_ax, profile, result, shown_count):
         return
     width = (high - low) / (n - 1) or 1.0
     bottoms = low + (np.arange(n) - 1) * width
-    ax.barh(bottoms, buckets, height=width, align="edge", color="#90a4ae", edgecolor="#607d8b", linewidth=0.3)
+    # Bars above the mark lines in the profile panel: a thin fullest bucket stays visible.
+    ax.barh(bottoms, buckets, height=width, align="edge", color="#90a4ae", edgecolor="#607d8b", linewidth=0.3,
+            zorder=3)
     centers = bottoms + width / 2
     for j in np.nonzero(marks == 2.0)[0]:
         for a in (ax, price_ax):
-            a.axhline(centers[j], color="#ff8f00", linewidth=1.3, zorder=5,
+            a.axhline(centers[j], color="#ff8f00", linewidth=1.3, zorder=5 if a is price_ax else 1,
                       label="profile peak" if a is price_ax and j == np.nonzero(marks == 2.0)[0][0] else None)
     bounds = np.nonzero(marks == 1.0)[0]
     for j in bounds:
         for a in (ax, price_ax):
-            a.axhline(centers[j], color="#5d4037", linestyle="--", linewidth=0.8, zorder=5,
+            a.axhline(centers[j], color="#5d4037", linestyle="--", linewidth=0.8, zorder=5 if a is price_ax else 1,
                       label="zone boundary" if a is price_ax and j == bounds[0] else None)
     if profile.window:
         first, last_offset = (int(last[name]) for name in profile.window)
