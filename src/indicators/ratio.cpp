@@ -1,7 +1,6 @@
 #include "indicators/ratio.h"
 
-#include <cmath>
-
+#include "components/range_location.h"
 #include "core/catalog.h"
 
 namespace qvr {
@@ -24,16 +23,8 @@ void Ratio::reset() {
 
 int Ratio::calculate(bool newBar) {
   if (!newBar) return 0;
-  const double highestHigh = highSeries.highest(lookbackLength);
-  const double lowestLow = lowSeries.lowest(lookbackLength);
-  const double close = closeSeries.at(0);
-  rangeSeries.push(highestHigh - lowestLow);
-  positionSeries.push(close - lowestLow);
-
-  const double rangeSum = rangeSeries.sum(sumLength);
-  const double positionSum = positionSeries.sum(sumLength);
   // A flat market (no range at all) reads as the bottom of the scale.
-  const double q = std::fabs(rangeSum) < 1e-10 ? 0.0 : positionSum / rangeSum;
+  const double q = rangeLocation(*this, rangeSeries, positionSeries, lookbackLength, sumLength);
   ratioSeries.push(q * 100.0 - 50.0);
   signal = ratioSeries.average(signalLength);
   return 0;

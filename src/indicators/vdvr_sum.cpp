@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "components/range_location.h"
 #include "core/natural_log.h"
 #include "indicators/int_parameters.h"
 
@@ -15,18 +16,11 @@ void VDVRSum::setParameter(int index, double value) {
 
 int VDVRSum::calculate(bool newBar) {
   const bool newDay = dateSeries.at(0) != dateSeries.at(1);
-  const double highestHigh = highSeries.highest(lookbackLength);
-  const double lowestLow = lowSeries.lowest(lookbackLength);
-  const double close = closeSeries.at(0);
-  rangeSeries.push(highestHigh - lowestLow);
-  positionSeries.push(close - lowestLow);
-  const double rangeSum = rangeSeries.sum(ratioSumLength);
-  const double positionSum = positionSeries.sum(ratioSumLength);
+  const double location = rangeLocation(*this, rangeSeries, positionSeries, lookbackLength, ratioSumLength);
 
   // The log only of a positive volume; 0 or below is used as it is.
   double volume = volumeSeries.at(0);
   if (volume > 0) volume = naturalLog(volume);
-  const double location = std::fabs(rangeSum) < 1e-10 ? 0.0 : positionSum / rangeSum;
   const double weight = stochastic.update((location - 0.5) * volume, stochasticPeriods, newDay);
 
   double up = 0;
