@@ -26,6 +26,45 @@ WHY = {
 TARGET_NS = 200  # per new bar at the defaults, every key but the profile keys
 PROFILE_KEYS = {"MARKETMAP", "SWINGMAP"}
 
+# Instructions per new bar before the bar feed, the window statistics and the
+# profile building were reworked (callgrind, this report's parameters), and the
+# targets: the ones named here, and for every other key 30 % below its figure.
+INSTRUCTIONS_BEFORE = {
+    "STATICPCL": 336.5, "SWINGRSI": 1155.2, "FLOATPCL": 842.6, "SWINGPCL": 850.7, "RATIO": 760.8,
+    "VIXDIFF": 911.2, "VOLDELTA": 541.8, "VDVRS": 1368.5, "MARKETMAP": 16293.2, "SWINGMAP": 12615.4,
+    "WALLIND": 363.5, "COMBO": 2492.0, "VEGA": 1235.0}
+INSTRUCTION_TARGETS = {"STATICPCL": 120, "RATIO": 300, "FLOATPCL": 450, "VEGA": 700, "VDVRS": 900, "COMBO": 1600}
+READ_TARGET = 15
+
+
+def instruction_target(key):
+    return INSTRUCTION_TARGETS.get(key, 0.7 * INSTRUCTIONS_BEFORE[key])
+
+
+def instruction_table(counts):
+    out = ["## Instructions", "",
+           "Made by `scripts/bench` with `valgrind --tool=callgrind`, collecting only inside "
+           "`QVR_IndicatorSetBar` and `QVR_IndicatorValue`: the standard build (Release), a host "
+           "(bench/instructions/instruction_feed.cpp) feeding one-minute bars of a random walk, one call per "
+           "new bar, 1000 of each after 1000 bars of warm-up. Reads cycle over output indexes 0 to 3. Unlike "
+           "the timings these counts do not move between runs: `scripts/bench` prints every count that rose "
+           "by more than 10 % over the committed ones.", "",
+           f"- Compiler: {first_line(['c++', '--version'])}; {first_line(['valgrind', '--version'])}", "",
+           "| Key (parameters) | per new bar | target (before) | per update | per read |",
+           "|---|---:|---:|---:|---:|"]
+    for key, row in counts.items():
+        target = instruction_target(key)
+        missed = " (over target)" if row["newBar"] > target else ""
+        out.append(f"| {key} ({row['parameters']}) | {row['newBar']:,.1f}{missed} | "
+                   f"{target:,.0f} ({INSTRUCTIONS_BEFORE[key]:,.0f}) | {row['update']:,.1f} | {row['read']:,.1f} |")
+    worst = max(row["read"] for row in counts.values())
+    out += ["", f"Target per read: at most {READ_TARGET} instructions; the most any key takes is {worst:.1f}.", ""]
+    return out
+
+
+def first_line(command):
+    return subprocess.run(command, capture_output=True, text=True).stdout.splitlines()[0]
+
 
 def median_ns(runs, name):
     for r in runs:
@@ -35,11 +74,11 @@ def median_ns(runs, name):
     return None, None
 
 
-def main(path):
+def main(path, instructions_path):
     data = json.load(open(path))
     runs = data["benchmarks"]
     ctx = data["context"]
-    cxx = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    cxx = first_line(["c++", "--version"])
     names = []
     for r in runs:
         n = r.get("run_name", r["name"])
@@ -87,8 +126,9 @@ def main(path):
             f"| STATICPCL bar-number jump 1 to 2147483647 against one new bar | {jump / one:.0f} ({jump:.0f} / {one:.1f} ns) | <= 300 | a jump fills each series once instead of once per skipped number |",
             f"| MARKETMAP 199 buckets over offsets 0..298 against its defaults | {mm1 / mm0:.1f} ({mm1:.0f} / {mm0:.0f} ns) | — | the profile's cost grows with the window's bars times their bucket spans |",
             ""]
+    out += instruction_table(json.load(open(instructions_path)))
     print("\n".join(out))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])
