@@ -47,8 +47,8 @@ class Indicator {
       const int64_t gap = static_cast<int64_t>(b.bar) - currentBar;
       if (gap == 1)
         pushBar(b);
-      else
-        pushRepeated(b, gap);
+      else  // a copy, so that b itself stays in registers on the common paths
+        pushRepeated({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, gap);
       currentBar = b.bar;
       newBar = true;
     }
