@@ -139,11 +139,14 @@ class Ring : public Storage {
   void forEachNewest(int from, int n, Visit&& visit) const {
     const T* d = this->data();
     const int head = head_;
+    if (n <= head + 1) {  // one run: d[head - from] down to d[head - n + 1]
+      for (int i = head - from; i > head - n; --i) visit(d[i]);
+      return;
+    }
     const int cap = capacity();
     const int stored = n < cap ? n : cap;
-    const int unwrapped = head + 1 < stored ? head + 1 : stored;
     int k = from;
-    for (; k < unwrapped; ++k) visit(d[head - k]);
+    for (; k <= head; ++k) visit(d[head - k]);
     for (; k < stored; ++k) visit(d[head - k + cap]);
     for (; k < n; ++k) visit(k == cap ? d[head] : T{});
   }
