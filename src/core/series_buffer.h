@@ -134,7 +134,7 @@ class Ring : public Storage {
     return total / (productWithNext(n) * 0.5);
   }
 
-  // visit(at(k)) for k = from, from + 1, ..., n - 1 (from is 0 or 1).
+  // visit(at(k)) for k = from, from + 1, ..., n - 1 (from >= 0).
   template <typename Visit>
   void forEachNewest(int from, int n, Visit&& visit) const {
     const T* d = this->data();
@@ -150,6 +150,23 @@ class Ring : public Storage {
     for (; k < stored; ++k) visit(d[head - k + cap]);
     for (; k < n; ++k) visit(k == cap ? d[head] : T{});
   }
+
+  // visit(slot) for the storage slots of at(from), ..., at(n - 1), with
+  // 0 <= from and n <= capacity; slot(i) reads one. Rings that always move
+  // together share their slots.
+  template <typename Visit>
+  void forEachSlot(int from, int n, Visit&& visit) const {
+    const int head = head_;
+    if (n <= head + 1) {  // one run: head - from down to head - n + 1
+      for (int i = head - from; i > head - n; --i) visit(i);
+      return;
+    }
+    int k = from;
+    for (; k <= head; ++k) visit(head - k);
+    for (; k < n; ++k) visit(head - k + capacity());
+  }
+
+  T slot(int i) const { return this->data()[i]; }
 
  private:
   int head_ = 0;

@@ -111,5 +111,21 @@ TEST(WindowRuns, RepeatedPushesAndNewestReplacementsKeepTheWalk) {
   for (int n : windowsOf(r)) expectSameBits(r, n, "filled", 6);
 }
 
+TEST(WindowRuns, SlotsNameTheElementsNewestFirst) {
+  for (int capacity : {1, 2, 3, 7}) {
+    SeriesBuffer r(capacity);
+    for (int pushes = 0; pushes <= 2 * capacity + 2; ++pushes) {
+      r.push(pushes + 0.5);
+      for (int from = 0; from <= capacity; ++from)
+        for (int n = 0; n <= capacity; ++n) {
+          std::vector<double> got, want;
+          r.forEachSlot(from, n, [&](int i) { got.push_back(r.slot(i)); });
+          for (int k = from; k < n; ++k) want.push_back(r.at(k));
+          EXPECT_EQ(got, want) << "capacity " << capacity << ", from " << from << ", n " << n;
+        }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvr
