@@ -103,31 +103,33 @@ void PriceProfile::valueArea(const double* hist, int N, double low, double high,
 void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCount, int* bounds, int& boundCount) {
   if (N < 2 || N > kMaxBuckets) return;
   constexpr int kPeakMark = 100;
-  int level[kMaxBuckets] = {};
-  int zone[kMaxBuckets] = {};
-  int slope[kMaxBuckets] = {};
+  // level is written for every bucket; zone starts at 0 (no zone). A walk asks
+  // whether the level falls (or rises) into a bucket from the one below it.
+  int level[kMaxBuckets];
+  int zone[kMaxBuckets];
+  std::fill_n(zone, N, 0);
 
   double maxV = hist[firstMaximum(hist, N)];
   if (maxV == 0.0) maxV = 1.0;
   // Levels are 0..100 for a real histogram; the sum is 64-bit so that NaN
-  // buckets (level INT_MIN) cannot overflow it.
-  int64_t sum = 0;
-  for (int i = 0; i < N; ++i) {
-    level[i] = truncateToInt(hist[i] / maxV * 100.0);
-    sum += level[i];
-  }
-  const double mean = static_cast<double>(sum) / N;
-  for (int i = 1; i < N; ++i) slope[i] = level[i] > level[i - 1] ? 1 : level[i] < level[i - 1] ? -1 : 0;
-
-  // Each round takes the highest bucket of level 60 or more (the first among equal
-  // ones, the last bucket excluded) that no zone holds yet. Zones only ever grow,
-  // so a round need only look at the candidates the rounds before left unzoned:
-  // the list keeps them in index order and drops the zoned ones as it goes.
-  // Each round marks its candidate with the peak mark, so there are at most N - 1 rounds.
+  // buckets (level INT_MIN) cannot overflow it. Each round takes the highest
+  // bucket of level 60 or more (the first among equal ones, the last bucket
+  // excluded) that no zone holds yet. Zones only ever grow, so a round need only
+  // look at the candidates the rounds before left unzoned: the list keeps them in
+  // index order and drops the zoned ones as it goes.
   int candidates[kMaxBuckets];
   int candidateCount = 0;
-  for (int i = 0; i < N - 1; ++i)
-    if (level[i] >= 60) candidates[candidateCount++] = i;
+  level[0] = truncateToInt(hist[0] / maxV * 100.0);
+  int64_t sum = level[0];
+  if (level[0] >= 60) candidates[candidateCount++] = 0;
+  for (int i = 1; i < N; ++i) {
+    level[i] = truncateToInt(hist[i] / maxV * 100.0);
+    sum += level[i];
+    if (level[i] >= 60 && i < N - 1) candidates[candidateCount++] = i;
+  }
+  const double mean = static_cast<double>(sum) / N;
+
+  // Each round marks its candidate with the peak mark, so there are at most N - 1 rounds.
   for (int zoneNumber = 1;; ++zoneNumber) {
     int b = -1;
     int kept = 0;
@@ -141,11 +143,11 @@ void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCou
     if (b < 0) break;
 
     int left = b - 1;
-    while (left > 0 && zone[left] == 0 && !(slope[left] == -1 && level[left] < mean)) --left;
+    while (left > 0 && zone[left] == 0 && !(level[left] < level[left - 1] && level[left] < mean)) --left;
     left = std::max(left, 0);
 
     int right = b + 1;
-    while (right < N && zone[right] == 0 && !(slope[right] == 1 && level[right] < mean)) ++right;
+    while (right < N && zone[right] == 0 && !(level[right] > level[right - 1] && level[right] < mean)) ++right;
     --right;
 
     for (int i = left; i <= right; ++i) zone[i] = zoneNumber;
@@ -155,10 +157,10 @@ void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCou
   peakCount = 0;
   boundCount = 0;
   bounds[boundCount++] = 0;
-  for (int i = 1; i < N; ++i) {
+  for (int i = 1, previous = zone[0]; i < N; previous = zone[i], ++i) {
     if (zone[i] == kPeakMark)
       peaks[peakCount++] = i;
-    else if (zone[i] != zone[i - 1] && zone[i - 1] != kPeakMark)
+    else if (zone[i] != previous && previous != kPeakMark)
       bounds[boundCount++] = i;
   }
   bounds[boundCount++] = N - 1;
