@@ -13,7 +13,7 @@ inline constexpr int kSymbolTextLength = 49;
 inline constexpr int kStatusTextSize = 1024;
 
 // The bar series live inside the instance: their capacities are fixed.
-using BarSeries = Ring<double, InlineStorage<double, kBarSeriesCapacity>>;
+using BarSeries = FixedSeries<kBarSeriesCapacity>;
 using DateSeries = Ring<int32_t, InlineStorage<int32_t, kDateSeriesCapacity>>;
 
 // Base of every indicator: the history of the fed bars as nine parallel series

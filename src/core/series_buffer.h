@@ -173,6 +173,10 @@ class Ring : public Storage {
 };
 
 using SeriesBuffer = Ring<double, HeapStorage<double, 100>>;
+// A ring of doubles inside its owner, for series read on every bar: no storage
+// pointer to follow, and a capacity the compiler knows.
+template <int Capacity>
+using FixedSeries = Ring<double, InlineStorage<double, Capacity>>;
 using IntSeriesBuffer = Ring<int32_t, HeapStorage<int32_t, 50>>;
 
 }  // namespace qvr
