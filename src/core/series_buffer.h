@@ -76,6 +76,7 @@ class Ring : public Storage {
   // Element n back from the newest. Valid callers pass 0 <= n < capacity;
   // at(capacity) equals at(0), and any other n reads 0 like a never-written slot.
   T at(int n) const {
+    if (n == 0) return this->data()[head_];
     if (n < 0 || n > capacity()) return T{};
     int index = head_ - n;
     if (index < 0) index += capacity();
@@ -108,7 +109,7 @@ class Ring : public Storage {
 
   double highest(int n) const {
     if (n <= 0) return 0;
-    double result = at(0);
+    double result = this->data()[head_];
     forEachNewest(1, n, [&](double x) {
       if (x > result) result = x;
     });
@@ -117,11 +118,40 @@ class Ring : public Storage {
 
   double lowest(int n) const {
     if (n <= 0) return 0;
-    double result = at(0);
+    double result = this->data()[head_];
     forEachNewest(1, n, [&](double x) {
       if (x < result) result = x;
     });
     return result;
+  }
+
+  // highest(n) of this ring and lowest(n) of other, and sum(n) of both: one walk
+  // serves two rings that always move together (equal capacity and head).
+  void highestAndLowestOf(const Ring& other, int n, double& highest, double& otherLowest) const {
+    if (n <= 0) {
+      highest = 0;
+      otherLowest = 0;
+      return;
+    }
+    double high = this->data()[head_];
+    double low = other.data()[other.head_];
+    forEachPairFrom(other, 1, n, [&](double x, double y) {
+      if (x > high) high = x;
+      if (y < low) low = y;
+    });
+    highest = high;
+    otherLowest = low;
+  }
+
+  void sumsWith(const Ring& other, int n, double& sum, double& otherSum) const {
+    double total = 0;
+    double otherTotal = 0;
+    forEachPairFrom(other, 0, n, [&](double x, double y) {
+      total = total + x;
+      otherTotal = otherTotal + y;
+    });
+    sum = total;
+    otherSum = otherTotal;
   }
 
   double weightedAverage(int n) const {
@@ -167,6 +197,18 @@ class Ring : public Storage {
   }
 
   T slot(int i) const { return this->data()[i]; }
+
+  // visit(at(k), other.at(k)) for k = from, ..., n - 1 (from >= 0).
+  template <typename Visit>
+  void forEachPairFrom(const Ring& other, int from, int n, Visit&& visit) const {
+    if (other.head_ != head_ || other.capacity() != capacity() || n > capacity()) [[unlikely]] {
+      for (int k = from; k < n; ++k) visit(at(k), other.at(k));
+      return;
+    }
+    const T* d = this->data();
+    const T* o = other.data();
+    forEachSlot(from, n, [&](int i) { visit(d[i], o[i]); });
+  }
 
  private:
   int head_ = 0;

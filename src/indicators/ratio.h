@@ -16,9 +16,9 @@ class Ratio : public Indicator {
   int32_t sumLength = 0;       // parameter 1
   int32_t lookbackLength = 0;  // parameter 0
   double signal = 0;
-  SeriesBuffer ratioSeries{kBarSeriesCapacity};
-  SeriesBuffer rangeSeries{kBarSeriesCapacity};
-  SeriesBuffer positionSeries{kBarSeriesCapacity};
+  FixedSeries<kBarSeriesCapacity> ratioSeries;
+  FixedSeries<kBarSeriesCapacity> rangeSeries;
+  FixedSeries<kBarSeriesCapacity> positionSeries;
 
   // Lengths are truncated and clamped to 1..299; other indexes are ignored.
   void setParameter(int index, double value) override;

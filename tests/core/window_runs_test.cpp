@@ -111,6 +111,35 @@ TEST(WindowRuns, RepeatedPushesAndNewestReplacementsKeepTheWalk) {
   for (int n : windowsOf(r)) expectSameBits(r, n, "filled", 6);
 }
 
+// Two rings walked together give what each gives alone, whether they move
+// together (one head) or not (the second ring one push ahead).
+TEST(WindowRuns, PairedWalksMatchEachRingAlone) {
+  for (const auto& seq : kSequences)
+    for (int capacity : {1, 2, 3, 7})
+      for (int lead : {0, 1}) {
+        SeriesBuffer a(capacity), b(capacity);
+        for (int i = 0; i < lead; ++i) b.push(-1.25);
+        for (int pushes = 0; pushes <= 2 * capacity + 2; ++pushes) {
+          for (int n : windowsOf(a)) {
+            double high = 1, low = 1, sumA = 1, sumB = 1;
+            a.highestAndLowestOf(b, n, high, low);
+            a.sumsWith(b, n, sumA, sumB);
+            const struct {
+              const char* name;
+              double got, want;
+            } results[] = {{"highest", high, a.highest(n)}, {"lowest", low, b.lowest(n)},
+                           {"sum", sumA, a.sum(n)}, {"other sum", sumB, b.sum(n)}};
+            for (const auto& c : results)
+              EXPECT_EQ(bits(c.got), bits(c.want)) << c.name << " of " << seq.name << ", capacity " << capacity
+                                                   << ", lead " << lead << ", " << pushes << " pushes, window " << n;
+          }
+          const double x = seq.values[static_cast<size_t>(pushes) % seq.values.size()];
+          a.push(x);
+          b.push(-x);
+        }
+      }
+}
+
 TEST(WindowRuns, SlotsNameTheElementsNewestFirst) {
   for (int capacity : {1, 2, 3, 7}) {
     SeriesBuffer r(capacity);
