@@ -116,12 +116,15 @@ def main(path, instructions_path):
     i4, _ = median_ns(runs, "liveInstances/10000")
     jump, _ = median_ns(runs, "barJump/iterations:2000/manual_time")
     one, _ = median_ns(runs, "newBar/STATICPCL")
+    floatpcl, _ = median_ns(runs, "newBar/FLOATPCL")
+    arithmetic, _ = median_ns(runs, "swingArithmetic")
     mm0, _ = median_ns(runs, "marketMapWidth/0")
     mm1, _ = median_ns(runs, "marketMapWidth/1")
     out += ["", "## Reads and scaling", "",
             "| Figure | Value | Target | What it says |", "|---|---:|---:|---|",
             f"| ns per `QVR_IndicatorValue` | {value:.2f} | < 5 | a read is a lookup by id and a load of a stored output |",
             f"| FLOATPCL new bar, 10^6 against 10^3 bars of history | {h6 / h3:.2f} ({h6:.1f} / {h3:.1f} ns) | <= 1.2 | the swing detector's cost per bar does not grow with history |",
+            f"| FLOATPCL new bar against one swing detector step's arithmetic on plain locals (bench/swing_arithmetic_bench.cpp) | {floatpcl / arithmetic:.2f} ({floatpcl:.1f} / {arithmetic:.1f} ns) | <= 1.6 | the bar feed, the series and the call through the library add little to the arithmetic itself |",
             f"| RATIO call with 10^4 live instances against one | {i4 / i1:.2f} ({i4:.1f} / {i1:.1f} ns) | <= 1.2 | finding an instance does not walk the others |",
             f"| STATICPCL bar-number jump 1 to 2147483647 against one new bar | {jump / one:.0f} ({jump:.0f} / {one:.1f} ns) | <= 300 | a jump fills each series once instead of once per skipped number |",
             f"| MARKETMAP 199 buckets over offsets 0..298 against its defaults | {mm1 / mm0:.1f} ({mm1:.0f} / {mm0:.0f} ns) | — | the profile's cost grows with the window's bars times their bucket spans |",
