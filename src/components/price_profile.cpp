@@ -69,9 +69,13 @@ void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int fir
   if (total == 0.0) total = 1.0;  // also when no offset was visited
 
   double largest = 0.0;
-  for (int j = 0; j < N; ++j) {
+  if (N > 0) {
+    hist[0] = roundToFloat(hist[0] / total);
+    largest = hist[0];
+  }
+  for (int j = 1; j < N; ++j) {
     hist[j] = roundToFloat(hist[j] / total);
-    if (j == 0 || hist[j] > largest) largest = hist[j];
+    largest = hist[j] > largest ? hist[j] : largest;
   }
   if (largest == 0.0) largest = 1.0;
   for (int j = 0; j < N; ++j) hist[j] = (scale * hist[j]) / largest;
