@@ -1,13 +1,13 @@
 """Where the built library and the qvr-replay tool are."""
 
+import functools
+import json
 import os
 import shutil
 import sys
 from pathlib import Path
 
 from .errors import LibraryNotFoundError
-
-BUILDS = ("full", "single-box", "standard", "early")
 
 PACKAGE_DIR = Path(__file__).resolve().parent
 SOURCE_TREE = PACKAGE_DIR.parent.parent
@@ -20,9 +20,23 @@ def build_tree():
     return Path(os.environ.get("QVR_BUILD_TREE") or SOURCE_TREE / "build")
 
 
+@functools.lru_cache(maxsize=None)
+def builds():
+    """The build names, from the qvr_builds.json that the configure writes: the
+    one in the package directory, else the one of the build tree."""
+    candidates = [PACKAGE_DIR / "qvr_builds.json", build_tree() / "generated" / "qvr_builds.json"]
+    for path in candidates:
+        if path.is_file():
+            with open(path) as f:
+                return tuple(json.load(f)["builds"])
+    raise LibraryNotFoundError(
+        f"no qvr_builds.json found (looked at {', '.join(str(p) for p in candidates)}); configure the build tree"
+    )
+
+
 def check_build(build):
-    if build not in BUILDS:
-        raise LibraryNotFoundError(f"unknown build {build!r} (builds: {', '.join(BUILDS)})")
+    if build not in builds():
+        raise LibraryNotFoundError(f"unknown build {build!r} (builds: {', '.join(builds())})")
 
 
 def library_path(build="full", library=None):

@@ -9,11 +9,12 @@ from pathlib import Path
 import pandas as pd
 
 import qvrindicators as qvr
-from qvrindicators.locate import BUILDS, build_tree
+from qvrindicators.locate import build_tree, builds
 
 SOURCE_TREE = Path(__file__).resolve().parents[2]
 DATA = SOURCE_TREE / "data"
 REPLAY = build_tree() / "qvr-replay"
+BUILDS = builds()
 
 # Keys whose parameters have no defaults get values here, and the position
 # tracker is switched on, so that every key has something to show.

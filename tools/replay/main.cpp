@@ -28,7 +28,8 @@ bool fail(const std::string& message) {
 }
 
 std::string libraryPath(const Options& o) {
-  return o.library.empty() ? programDirectory() + libraryFileName("full") : o.library;
+  if (!o.library.empty()) return o.library;
+  return programDirectory() + libraryFileName(std::string(qvr::buildName(qvr::Build::Full)));
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
@@ -127,7 +128,7 @@ bool runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvRe
 
 bool run(const Options& o) {
   const std::optional<qvr::Build> build = selectedBuild(o);
-  if (!build) return fail("unknown build '" + o.build + "' (builds: full, single-box, standard, early)");
+  if (!build) return fail("unknown build '" + o.build + "' (builds: " + buildNameList() + ")");
   if (o.mode == Mode::List) {
     if (o.json)
       printCatalogJson(std::cout, *build);
