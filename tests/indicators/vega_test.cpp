@@ -17,7 +17,7 @@
 namespace qvr {
 namespace {
 
-using testing_bars::Bar;
+using testing::Bar;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -202,7 +202,7 @@ TEST(Vega, TheValueAreaIsRebuiltOnEveryQualifyingSwing) {
       reference.setLength(c.swingLength);
     }
     v.setParameter(5, c.profileScale);
-    const std::vector<Bar> bars = testing_bars::randomWalk(17, 1200);
+    const std::vector<Bar> bars = testing::randomWalk(17, 1200);
     double upper = 0, peak = 0, lower = 0;
     int rebuilds = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -229,7 +229,7 @@ TEST(Vega, ASignalLevelAboveThreeKeepsTheValueAreaAtZero) {
   Vega v;
   resetVega(v);
   v.setParameter(0, 4);
-  const std::vector<Bar> bars = testing_bars::randomWalk(17, 600);
+  const std::vector<Bar> bars = testing::randomWalk(17, 600);
   for (size_t i = 0; i < bars.size(); ++i) feed(v, static_cast<int>(i) + 1, bars[i]);
   EXPECT_EQ(v.profileUpper, 0.0);
   EXPECT_EQ(v.profilePeak, 0.0);
@@ -260,7 +260,7 @@ TEST(Vega, BeforeTheFirstSwingAPositiveCloseOpensALong) {
 TEST(Vega, WithTheDefaultsOnlyTheBarAndTheStateCodeChange) {
   Vega v;
   resetVega(v);
-  const std::vector<Bar> bars = testing_bars::randomWalk(3, 800);
+  const std::vector<Bar> bars = testing::randomWalk(3, 800);
   for (size_t i = 0; i < bars.size(); ++i) {
     feed(v, static_cast<int>(i) + 1, bars[i]);
     for (int index : {4, 5, 6, 7, 8, 11, 14, 15, 16}) ASSERT_EQ(v.value(index), 0.0) << i << " " << index;

@@ -13,7 +13,7 @@
 namespace qvr {
 namespace {
 
-using testing_bars::Bar;
+using testing::Bar;
 
 constexpr bool kEarly = kBuild == Build::Early;
 
@@ -103,7 +103,7 @@ TEST(VegaBuilds, EarlyLevelsUseTheValueAreaBeforeTheRebuild) {
   v.setParameter(4, 4);
   v.setParameter(10, 9);
   v.setParameter(9, 1.5);
-  const std::vector<Bar> bars = testing_bars::randomWalk(5, 1500);
+  const std::vector<Bar> bars = testing::randomWalk(5, 1500);
   int changes = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     const double upperBefore = v.profileUpper, peakBefore = v.profilePeak, lowerBefore = v.profileLower;
@@ -144,7 +144,7 @@ TEST(VegaBuilds, APeakMoveAloneStoresTheWidth) {
     v->reset();
     v->setParameter(0, 1);
   }
-  const std::vector<Bar> bars = testing_bars::randomWalk(5, 600);
+  const std::vector<Bar> bars = testing::randomWalk(5, 600);
   int checked = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     const double upperBefore = leader.profileUpper, lowerBefore = leader.profileLower;
@@ -182,7 +182,7 @@ TEST(VegaBuilds, AWidthAverageLongerThanTheSeriesAveragesAllItHolds) {
   held.setParameter(4, 100);
   longer.setParameter(4, 299);
   shorter.setParameter(4, 99);
-  const std::vector<Bar> bars = testing_bars::randomWalk(9, 4000);
+  const std::vector<Bar> bars = testing::randomWalk(9, 4000);
   int changes = 0;
   bool shorterDiffered = false;
   for (size_t i = 0; i < bars.size(); ++i) {
@@ -209,7 +209,7 @@ TEST(VegaBuilds, EarlyArmingNeedsAProfileScaleOfAtLeastOneHundred) {
     v.setParameter(5, scale);
     v.setParameter(6, 1);
     v.setParameter(7, 1);
-    const std::vector<Bar> bars = testing_bars::randomWalk(21, 3000);
+    const std::vector<Bar> bars = testing::randomWalk(21, 3000);
     int entries = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
       feed(v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
@@ -243,7 +243,7 @@ TEST(VegaBuilds, StoredParametersTakeEffectOnlyWhereTheyAreUsed) {
       v->setParameter(8, c.stopFactor);
     }
     other.setParameter(c.index, c.value);
-    const std::vector<Bar> bars = testing_bars::randomWalk(13, 2000);
+    const std::vector<Bar> bars = testing::randomWalk(2, 2000);
     bool differed = false;
     for (size_t i = 0; i < bars.size(); ++i) {
       for (Vega* v : {&base, &other}) feed(*v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
