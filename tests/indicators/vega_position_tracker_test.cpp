@@ -14,9 +14,6 @@ namespace {
 
 using namespace vega_steps;
 
-// U 110, Lo 90; long target 112 and stop 95; short target 88 and stop 105.
-constexpr Levels kLevels = {110, 90, 112, 95, 88, 105};
-
 const TrackerCase kCases[] = {
     {"LongEntryHoldTargetAtEqualHighExit", kLongOnly, kLevels,
      {

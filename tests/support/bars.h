@@ -98,6 +98,11 @@ inline int feed(Indicator& ind, int bar, const Bar& b, bool calculate = true) {
   return ind.setBar({bar, 20240102, 930, b.open, b.high, b.low, b.close, 1000.0, 400.0}, calculate);
 }
 
+// Bar number n (date 1, time n) with a volume, so that a profile has something to weigh.
+inline int feedWithVolume(Indicator& ind, int n, const Bar& b, double volume = 100, bool calculate = true) {
+  return ind.setBar({n, 1, n, b.open, b.high, b.low, b.close, volume, 0}, calculate);
+}
+
 // Bar i of a walk goes in as bar number i + 1 on the given date, without volume.
 inline int feedNth(Indicator& ind, size_t i, const Bar& b, int date = 1, bool calculate = true) {
   return ind.setBar({static_cast<int32_t>(i + 1), date, 0, b.open, b.high, b.low, b.close, 0, 0}, calculate);

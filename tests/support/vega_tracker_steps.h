@@ -17,6 +17,7 @@ namespace qvr::vega_steps {
 
 inline constexpr bool kNew = true;
 inline constexpr bool kUpdate = false;
+inline constexpr bool kArm = true;  // a step's armSignal
 
 struct Settings {
   int32_t longEnabled;
@@ -35,6 +36,9 @@ struct Levels {
   double shortTarget;
   double shortStop;
 };
+
+// U 110, Lo 90; long target 112 and stop 95; short target 88 and stop 105.
+inline constexpr Levels kLevels = {110, 90, 112, 95, 88, 105};
 
 struct Bar {
   double open;
