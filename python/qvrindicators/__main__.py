@@ -8,7 +8,6 @@ import sys
 import pandas as pd
 
 from .errors import QvrError
-from .locate import builds
 
 
 def _param(text):
@@ -55,7 +54,7 @@ def _parser():
         c.add_argument("--bars", dest="shown", type=int, default=250, metavar="N",
                        help="draw the last N bars (default 250; 0: all); every bar is computed")
         c.add_argument("--updates", type=int, default=0, metavar="K", help="feed each bar as K calls while it forms")
-        c.add_argument("--build", default="full", choices=builds())
+        c.add_argument("--build", default="full", help="build of the library (default: full)")
         c.add_argument("--library", help="library to load instead of the build's")
         c.add_argument("--symbol", help="symbol text given to the instances")
     return parser
