@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/catalog.h"
 
@@ -40,8 +41,9 @@ std::vector<std::string> lines(const std::string& text) {
 class ReplayTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qvr_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One directory per process: other build trees may run the same test at the same time.
+    dir_ = fs::path(::testing::TempDir()) / ("qvr_replay_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
