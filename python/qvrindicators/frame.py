@@ -5,6 +5,7 @@ import numbers
 import numpy as np
 import pandas as pd
 
+from .batch import _run_arrays
 from .errors import BarsError
 from .indicator import INT32_MAX, INT32_MIN, Indicator
 
@@ -61,7 +62,7 @@ def bar_columns(frame):
     """The frame's bars as lists per column, checked as the replay tool checks a CSV:
     date, time, open, high, low, close and volume1 with volume2 (or volume alone,
     counted as volume1 with volume2 0) are needed; bar is optional (row numbers
-    from 1 otherwise); other columns are left alone."""
+    from 1 otherwise, left out here); other columns are left alone."""
     if not isinstance(frame, pd.DataFrame):
         raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
     have = set(frame.columns)
@@ -74,8 +75,6 @@ def bar_columns(frame):
     for name in ["bar", *needed] if "bar" in have else needed:
         values = _numeric(frame, name)
         columns[name] = _integers(frame, name, values) if name in INT_COLUMNS else values.tolist()
-    if "bar" not in columns:
-        columns["bar"] = list(range(1, len(frame) + 1))
     columns["volume1"] = columns.pop(volume1)
     columns.setdefault("volume2", [0.0] * len(frame))
     return columns
@@ -86,19 +85,6 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     outputs after each bar as a DataFrame with named columns, indexed like
     ``frame``. With ``updates`` K above 1 each bar is fed as K calls while it forms
     (see forming_bar), and the row is read after the last."""
-    bars = bar_columns(frame)
-    if isinstance(updates, bool) or not isinstance(updates, numbers.Integral) or not 0 <= updates <= 10000:
-        raise BarsError(f"updates takes a count from 0 to 10000, got {updates!r}")
-    calls = max(int(updates), 1)
-    ind = Indicator(key, params=params, symbol=symbol, build=build, library=library, outputs=outputs)
-    lib, iid = ind._lib, ind.id
-    set_bar, read = lib.QVR_IndicatorSetBar, lib.QVR_IndicatorValue
-    indexes = [c.index for c in ind.columns]
-    rows = np.empty((len(frame), len(indexes)), dtype=np.float64)
-    fields = zip(bars["bar"], bars["date"], bars["time"], bars["open"], bars["high"], bars["low"], bars["close"],
-                 bars["volume1"], bars["volume2"])
-    for r, (bar, date, time, o, h, l, c, v1, v2) in enumerate(fields):
-        for call in range(1, calls + 1):
-            set_bar(iid, bar, date, time, *forming_bar(o, h, l, c, v1, v2, call, calls))
-        rows[r] = [read(iid, i) for i in indexes]
-    return pd.DataFrame(rows, index=frame.index, columns=[c.name for c in ind.columns])
+    columns, values = _run_arrays(key, bar_columns(frame), params=params, updates=updates, symbol=symbol, build=build,
+                                  library=library, outputs=outputs)
+    return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
