@@ -23,10 +23,10 @@ def check_bars(index, bars, strict=False):
     found = []
     for kind, rows in _suspects(bars):
         if rows.any():
-            found.append((int(np.argmax(rows)), kind, int(np.count_nonzero(rows))))
+            found.append((int(np.argmax(rows)), len(found), kind, int(np.count_nonzero(rows))))
     if strict and found:
-        first, kind, _ = min(found)
+        first, _, kind, _ = min(found)
         raise BarsError(f"row {index[first]!r}: {kind} (strict=True)")
-    for first, kind, count in found:
+    for first, _, kind, count in found:
         warnings.warn(f"{count} row{'s' if count > 1 else ''} with {kind}, the first at row {index[first]!r}",
                       BarsWarning, stacklevel=4)
