@@ -70,8 +70,10 @@ def _numeric(column, name):
 
 def _integers(column, name):
     """``column`` as int32, or a BarsError naming the first cell that is not a 32-bit integer."""
-    if pd.api.types.is_integer_dtype(column) and column.dtype.itemsize <= 4:
-        return column.to_numpy(dtype=np.int32)
+    if isinstance(column.dtype, np.dtype) and column.dtype.kind in "iu":
+        values = column.to_numpy()
+        if not values.size or (values.min() >= INT32_MIN and values.max() <= INT32_MAX):
+            return values.astype(np.int32)
     values = _numeric(column, name)
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
