@@ -20,6 +20,7 @@ from .indicator import INT32_MAX, INT32_MIN
 PRICE_COLUMNS = ("open", "high", "low", "close")
 TIME_COLUMNS = ("datetime", "timestamp", "date", "time")
 VOLUME_SPLITS = ("volume1", "close-location")
+BAR_FIELDS = {*PRICE_COLUMNS, *TIME_COLUMNS, "bar", "volume", "volume1", "volume2"}
 
 
 def forming_bar(open, high, low, close, volume1, volume2, call, calls):
@@ -83,11 +84,11 @@ def _integers(column, name):
 
 
 def _columns_by_name(frame):
-    """The frame's columns by lower-case name; two columns of one name in another case are refused."""
+    """The frame's columns by lower-case name; two columns that name one bar field in different cases are refused."""
     found = {}
     for name in frame.columns:
         low = str(name).lower()
-        if low in found:
+        if low in found and low in BAR_FIELDS:
             raise BarsError(f"columns {found[low]!r} and {name!r} name the same column")
         found[low] = name
     return found

@@ -37,7 +37,9 @@ class Accepted(unittest.TestCase):
     def layouts(self):
         f, when = self.frame, self.when
         bare = f.drop(columns=["date", "time"])
-        yield "any case", f.rename(columns={"open": "Open", "high": "HIGH", "close": "Close", "volume2": "Volume2"})
+        # Columns the bars do not use may share a name in two cases.
+        yield "any case", f.rename(columns={"open": "Open", "high": "HIGH", "close": "Close", "volume2": "Volume2"}).assign(
+            Symbol="X", symbol="x")
         yield "DatetimeIndex", bare.set_index(when)
         yield "datetime column", bare.assign(Timestamp=when)
         yield "datetime in the date column", bare.assign(date=when)
