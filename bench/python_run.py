@@ -97,7 +97,8 @@ def main():
         ratio = python_time / c_time
         mark = "" if target is None else (" (over target)" if ratio > target else "")
         outputs = len(qvr.catalog().key(key).columns)
-        print(f"| {key} | {n:,} | {outputs} | {python_time:.3f} | {frame_time:.3f} | {c_time:.3f} | {ratio:.2f}{mark} |")
+        times = " | ".join(f"{t:.3f}" for t in (python_time, frame_time, c_time))
+        print(f"| {key} | {n:,} | {outputs} | {times} | {ratio:.2f}{mark} |")
     print("\nMemory: the output array, plus 16 bytes a bar while the dates, times and their order key are converted "
           "from 64-bit columns (a quarter of the frame's own size), and nothing per output cell beyond its 8 bytes; "
           "tests/python/test_batch.py bounds it with tracemalloc over 10^6 bars.")

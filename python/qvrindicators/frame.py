@@ -94,6 +94,10 @@ def _columns_by_name(frame):
     return found
 
 
+def _missing(frame, name, also=""):
+    return BarsError(f"missing column {name!r} ({also}columns: {', '.join(map(str, frame.columns))})")
+
+
 def _times(frame, found):
     """(date, time, instants): int32 dates and times and an int64 order key."""
     if "date" in found and not pd.api.types.is_datetime64_any_dtype(frame[found["date"]]):
@@ -107,8 +111,7 @@ def _times(frame, found):
     elif isinstance(frame.index, pd.DatetimeIndex):
         stamps, where = frame.index, "the index"
     else:
-        raise BarsError("missing column 'date' (bar times: date and time columns, a datetime column, or a "
-                        f"DatetimeIndex; columns: {', '.join(map(str, frame.columns))})")
+        raise _missing(frame, "date", "bar times: date and time columns, a datetime column, or a DatetimeIndex; ")
     if stamps.hasnans:
         i = int(np.argmax(stamps.isna()))
         raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
@@ -125,7 +128,7 @@ def _volumes(frame, found, volume_split):
     if "volume1" in found or "volume" not in found:
         for name in ("volume1", "volume2"):
             if name not in found:
-                raise BarsError(f"missing column {name!r} (columns: {', '.join(map(str, frame.columns))})")
+                raise _missing(frame, name)
         if volume_split != "volume1":
             raise BarsError("volume_split applies to a lone volume column, and the frame has volume1 and volume2")
         return tuple(_numeric(frame[found[n]], found[n]) for n in ("volume1", "volume2"))
@@ -153,7 +156,7 @@ def bar_columns(frame, volume_split="volume1"):
     found = _columns_by_name(frame)
     for name in PRICE_COLUMNS:
         if name not in found:
-            raise BarsError(f"missing column {name!r} (columns: {', '.join(map(str, frame.columns))})")
+            raise _missing(frame, name)
     bars = {name: _numeric(frame[found[name]], found[name]) for name in PRICE_COLUMNS}
     volume1, volume2 = _volumes(frame, found, volume_split)
     if volume2 is None:

@@ -38,8 +38,8 @@ class Accepted(unittest.TestCase):
         f, when = self.frame, self.when
         bare = f.drop(columns=["date", "time"])
         # Columns the bars do not use may share a name in two cases.
-        yield "any case", f.rename(columns={"open": "Open", "high": "HIGH", "close": "Close", "volume2": "Volume2"}).assign(
-            Symbol="X", symbol="x")
+        cased = f.rename(columns={"open": "Open", "high": "HIGH", "close": "Close", "volume2": "Volume2"})
+        yield "any case", cased.assign(Symbol="X", symbol="x")
         yield "DatetimeIndex", bare.set_index(when)
         yield "datetime column", bare.assign(Timestamp=when)
         yield "datetime in the date column", bare.assign(date=when)
@@ -100,7 +100,7 @@ class Refused(unittest.TestCase):
         when = stamps(frame)
         back = frame.assign(time=[0, 2, 1, 3])
         cases = [
-            (bare, {}, "missing column 'date' (bar times: date and time columns, a datetime column, or a DatetimeIndex"),
+            (bare, {}, "missing column 'date' (bar times: date and time columns, a datetime column, or a Datetime"),
             (frame.drop(columns=["time"]), {}, "missing column 'time' beside the integer column 'date'"),
             (frame.assign(Close=frame["close"]), {}, "columns 'close' and 'Close' name the same column"),
             (bare.assign(datetime=when.where([True, False, True, True])), {},
