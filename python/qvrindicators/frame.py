@@ -46,7 +46,9 @@ def read_bars(path):
             try:
                 frame[name] = pd.to_datetime(frame[name])
             except (ValueError, TypeError) as e:
-                raise BarsError(f"column {name!r}: not a date and time ({e})") from None
+                # A date column that is not timestamps either names its bad cell when it is read as integers.
+                if low != "date":
+                    raise BarsError(f"column {name!r}: not a date and time ({e})") from None
     return frame
 
 

@@ -118,6 +118,18 @@ class Refused(unittest.TestCase):
             self.assertIn(text, str(e.exception))
         qvr.run(back, "STATICPCL", sort=True)  # the same frame is fed once sorting is asked for
 
+    def test_bar_files_with_bad_times(self):
+        cases = [
+            ("date,time,open,high,low,close,volume\n20240102,0,1,2,0,1,1\nx,1,1,2,0,1,1\n",
+             "column 'date', row 1: 'x' is not a number"),
+            ("Timestamp,open,high,low,close,volume\n2024-01-02 09:30,1,2,0,1,1\nlater,1,2,0,1,1\n",
+             "column 'Timestamp': not a date and time"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message), self.assertRaises(qvr.BarsError) as e:
+                qvr.run(qvr.read_bars(io.StringIO(text)), "RATIO")
+            self.assertIn(message, str(e.exception))
+
 
 class RunAll(unittest.TestCase):
     def test_every_key_as_run_gives_it(self):
