@@ -4,6 +4,7 @@ import json
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -58,7 +59,7 @@ class Wheel(unittest.TestCase):
             self.assertEqual(carried - names, set())
 
             venv = d / "venv"
-            run("/usr/bin/python3", "-m", "venv", "--system-site-packages", venv)
+            run(sys.executable, "-m", "venv", "--system-site-packages", venv)
             python = venv / "bin" / "python"
             run(python, "-m", "pip", "install", "--quiet", "--no-index", wheels[0])
             _, text = sample_bars()
