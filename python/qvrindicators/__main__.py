@@ -8,6 +8,7 @@ import sys
 import pandas as pd
 
 from .errors import QvrError
+from .locate import BUILDS
 
 
 def _param(text):
@@ -54,7 +55,7 @@ def _parser():
         c.add_argument("--bars", dest="shown", type=int, default=250, metavar="N",
                        help="draw the last N bars (default 250; 0: all); every bar is computed")
         c.add_argument("--updates", type=int, default=0, metavar="K", help="feed each bar as K calls while it forms")
-        c.add_argument("--build", default="full", help="build of the library (default: full)")
+        c.add_argument("--build", default="full", choices=BUILDS)
         c.add_argument("--library", help="library to load instead of the build's")
         c.add_argument("--symbol", help="symbol text given to the instances")
     return parser
@@ -65,9 +66,8 @@ def _every_key(frame, args, chart):
     from pathlib import Path
 
     from .catalog import catalog
-    from .locate import library_path
 
-    keys = catalog(args.build, library_path(args.build, args.library))
+    keys = catalog(args.build)
     params = {}
     for key, which, value in args.param:
         keys.key(key)

@@ -8,12 +8,11 @@ from pathlib import Path
 import pandas as pd
 
 import qvrindicators as qvr
-from qvrindicators.locate import build_tree, builds
+from qvrindicators.locate import BUILDS, build_tree
 
 SOURCE_TREE = Path(__file__).resolve().parents[2]
 DATA = SOURCE_TREE / "data"
 REPLAY = build_tree() / "qvr-replay"
-BUILDS = builds()
 
 # Keys whose parameters have no defaults get values here, and the position
 # tracker is switched on, so that every key has something to show.
