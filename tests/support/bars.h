@@ -48,17 +48,15 @@ class BarWalk {
  public:
   explicit BarWalk(uint64_t seed, double start = 100.0) : random_(seed), close_(start) {}
 
-  double uniform() { return random_.uniform(); }
-
   // The next bar: opens at the last close, moves by up to +-2, with wicks of up to 1.
   Bar next() {
     Bar b;
     b.open = close_;
-    b.close = close_ + (uniform() - 0.5) * 4.0;
+    b.close = close_ + (random_.uniform() - 0.5) * 4.0;
     const double top = b.open > b.close ? b.open : b.close;
     const double bottom = b.open < b.close ? b.open : b.close;
-    b.high = top + uniform();
-    b.low = bottom - uniform();
+    b.high = top + random_.uniform();
+    b.low = bottom - random_.uniform();
     close_ = b.close;
     return b;
   }
