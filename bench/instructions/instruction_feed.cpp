@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/bar_walk.h"
+#include "support/bars.h"
 #include "core/catalog.h"
 
 namespace {
@@ -45,8 +45,8 @@ class MinuteFeed {
   void newBar() {
     ++bar_;
     bars_ = walk_.next();
-    volume1_ = static_cast<int>(walk_.uniform() * 800);
-    volume2_ = static_cast<int>(walk_.uniform() * 800);
+    volume1_ = static_cast<int>(volumes_.uniform() * 800);
+    volume2_ = static_cast<int>(volumes_.uniform() * 800);
     send(bars_.close);
   }
 
@@ -64,6 +64,7 @@ class MinuteFeed {
   const Library& lib_;
   int id_;
   qvr::testing::BarWalk walk_{7};
+  qvr::testing::Random volumes_{8};
   qvr::testing::Bar bars_;
   int bar_ = 0;
   double volume1_ = 0;

@@ -12,7 +12,7 @@
 
 #include "components/price_profile.h"
 #include "core/numeric.h"
-#include "support/bar_walk.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -31,9 +31,9 @@ TEST(PriceProfileExact, BucketNumberIsFloorPlusOne) {
                             0.9999999999999999, 2147483647.0, 2147483647.5, 2147483647.9999998, 2147483648.0,
                             -2147483648.0, -2147483647.5, -2147483648.0000005, -2147483649.0, 1e300, -1e300,
                             4.9e-324, -4.9e-324, 99.99999999999999, 1e-17 - 1.0};
-  testing::BarWalk walk(3);
+  testing::Random random(3);
   for (int i = 0; i < 20000; ++i) {
-    const double u = walk.uniform();
+    const double u = random.uniform();
     xs.push_back((u - 0.5) * std::ldexp(1.0, i % 40));
   }
   for (double x : xs) EXPECT_EQ(PriceProfile::bucketNumber(x), plainBucketNumber(x)) << x;
@@ -84,12 +84,12 @@ void plainFindPeaks(const double* hist, int N, std::vector<int>& peaks, std::vec
 // zone numbers pass the peak mark).
 std::vector<std::vector<double>> histograms() {
   std::vector<std::vector<double>> out;
-  testing::BarWalk walk(11);
+  testing::Random random(11);
   for (int N : {2, 3, 5, 40, 100, 199, 200})
     for (int shape = 0; shape < 40; ++shape) {
       std::vector<double> h(static_cast<size_t>(N));
       for (int i = 0; i < N; ++i) {
-        const double u = walk.uniform();
+        const double u = random.uniform();
         switch (shape % 5) {
           case 0: h[i] = u; break;                                      // random
           case 1: h[i] = std::floor(u * 5) / 4; break;                  // few levels, many ties

@@ -38,7 +38,8 @@ TEST(CreationFaults, AFailedCreationConsumesNoIdAndChangesNothing) {
         EXPECT_LE(attempts, k) << row.key << ": created although allocation " << k << " failed";
         break;
       }
-      EXPECT_GT(attempts, k) << row.key << ": -1 with allocation " << k << " never reached";
+      ASSERT_GT(attempts, k) << row.key << " is in the key table but cannot be created (allocation " << k
+                             << " never reached)";
       EXPECT_EQ(QVR_IndicatorValue(expected, 0), 0.0) << row.key;
       EXPECT_EQ(QVR_IndicatorError(expected), nullptr) << row.key << ": no instance behind the id";
     }
