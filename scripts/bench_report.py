@@ -30,9 +30,9 @@ PROFILE_KEYS = {"MARKETMAP", "SWINGMAP"}
 # profile building were reworked (callgrind, this report's parameters), and the
 # targets: the ones named here, and for every other key 30 % below its figure.
 INSTRUCTIONS_BEFORE = {
-    "STATICPCL": 336.5, "SWINGRSI": 1155.2, "FLOATPCL": 842.6, "SWINGPCL": 850.7, "RATIO": 760.8,
-    "VIXDIFF": 911.2, "VOLDELTA": 541.8, "VDVRS": 1368.5, "MARKETMAP": 16293.2, "SWINGMAP": 12615.4,
-    "WALLIND": 363.5, "COMBO": 2492.0, "VEGA": 1235.0}
+    "STATICPCL": 336.5, "SWINGRSI": 1151.6, "FLOATPCL": 840.4, "SWINGPCL": 848.4, "RATIO": 760.8,
+    "VIXDIFF": 911.2, "VOLDELTA": 541.7, "VDVRS": 1370.5, "MARKETMAP": 16163.8, "SWINGMAP": 12590.5,
+    "WALLIND": 363.4, "COMBO": 2492.0, "VEGA": 1231.7}
 INSTRUCTION_TARGETS = {"STATICPCL": 120, "RATIO": 300, "FLOATPCL": 450, "VEGA": 700, "VDVRS": 900, "COMBO": 1600}
 READ_TARGET = 15
 
