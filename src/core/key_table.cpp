@@ -2,7 +2,10 @@
 
 #include <array>
 #include <new>
+#include <string_view>
 
+#include "core/build.h"
+#include "core/catalog.h"
 #include "indicators/float_pcl.h"
 #include "indicators/market_map.h"
 #include "indicators/ratio.h"
@@ -27,27 +30,46 @@ std::unique_ptr<Indicator> make() {
   return std::unique_ptr<Indicator>(new (std::nothrow) T());
 }
 
-// One factory per row of the key table, in the same order.
-constexpr std::array<Factory, 13> kFactories = {
-    make<StaticPCL>,  // STATICPCL
-    make<SwingRSI>,   // SWINGRSI
-    make<FloatPCL>,   // FLOATPCL
-    make<SwingPCL>,   // SWINGPCL
-    make<Ratio>,      // RATIO
-    make<VixDiff>,    // VIXDIFF
-    make<VolDelta>,   // VOLDELTA
-    make<VDVRSum>,    // VDVRS
-    make<MarketMap>,  // MARKETMAP
-    make<SwingMap>,   // SWINGMAP
-    make<WallInd>,    // WALLIND
-    make<TSICombo>,   // COMBO
-    make<Vega>,       // VEGA
+struct NamedFactory {
+  std::string_view className;
+  Factory factory;
 };
+
+// Every indicator class under the name the catalog rows give it.
+#define QVR_CLASS(T) NamedFactory{#T, make<T>}
+constexpr NamedFactory kClasses[] = {
+    QVR_CLASS(StaticPCL), QVR_CLASS(SwingRSI),  QVR_CLASS(FloatPCL), QVR_CLASS(SwingPCL), QVR_CLASS(Ratio),
+    QVR_CLASS(VixDiff),   QVR_CLASS(VolDelta),  QVR_CLASS(VDVRSum),  QVR_CLASS(MarketMap), QVR_CLASS(SwingMap),
+    QVR_CLASS(WallInd),   QVR_CLASS(TSICombo),  QVR_CLASS(Vega),
+};
+#undef QVR_CLASS
+
+constexpr Factory factoryOf(std::string_view className) {
+  for (const NamedFactory& c : kClasses)
+    if (c.className == className) return c.factory;
+  return nullptr;
+}
+
+constexpr auto kRows = keyCatalog(kBuild);
+
+// One factory per row of this build's key table, found by the row's class name.
+constexpr auto kFactories = [] {
+  std::array<Factory, kRows.size()> factories{};
+  for (size_t i = 0; i < kRows.size(); ++i) factories[i] = factoryOf(kRows[i].className);
+  return factories;
+}();
+
+constexpr bool everyRowNamesAClass() {
+  for (Factory f : kFactories)
+    if (f == nullptr) return false;
+  return true;
+}
+static_assert(everyRowNamesAClass(), "a catalog row names a class the key table does not know");
 
 }  // namespace
 
 std::unique_ptr<Indicator> createIndicator(int keyIndex) noexcept {
-  if (keyIndex < 0 || keyIndex >= static_cast<int>(kFactories.size()) || !kFactories[keyIndex]) return nullptr;
+  if (keyIndex < 0 || keyIndex >= static_cast<int>(kFactories.size())) return nullptr;
   try {
     return kFactories[keyIndex]();
   } catch (...) {

@@ -16,7 +16,7 @@ void MarketMap::setParameter(int index, double value) {
 }
 
 void MarketMap::reset() {
-  bucketCount = static_cast<int32_t>(findParam(tables::kMarketMapParams, 0)->defaultValue);
+  for (const ParamInfo& row : tables::kMarketMapParams) setParameter(row.index, row.defaultValue);
 }
 
 int MarketMap::calculate(bool newBar) {

@@ -14,9 +14,10 @@ class MarketMap : public Indicator {
   int32_t lastOffset = 0;
   ProfileMap profile;
 
-  // 0 bucketCount 1..199, 1 firstOffset 0..299, 2 lastOffset 0..299.
+  // The MARKETMAP rows of the catalog: 0 bucketCount, 1 firstOffset, 2 lastOffset.
   void setParameter(int index, double value) override;
-  // bucketCount 100; the offsets start at 0, a window of the newest bar alone.
+  // Every parameter at its row's default: bucketCount 100, the offsets 0 (a
+  // window of the newest bar alone).
   void reset() override;
   int calculate(bool newBar) override;
   double value(int index) const override;

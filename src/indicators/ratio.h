@@ -20,7 +20,7 @@ class Ratio : public Indicator {
   SeriesBuffer rangeSeries{kBarSeriesCapacity};
   SeriesBuffer positionSeries{kBarSeriesCapacity};
 
-  // Lengths are truncated and clamped to 1..299; other indexes are ignored.
+  // The RATIO rows of the catalog; other indexes are ignored.
   void setParameter(int index, double value) override;
   void reset() override;
   int calculate(bool newBar) override;

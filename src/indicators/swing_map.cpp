@@ -27,12 +27,14 @@ void SwingMap::reset() {
   bucketCount = defaultOf(0);
   startSwing = defaultOf(1);
   endSwing = defaultOf(2);
+  detector.setLength(defaultOf(3));
+  signalLevel = defaultOf(4);
   std::fill(std::begin(swingBars), std::end(swingBars), 0);
 }
 
 void SwingMap::onBar(bool newBar) {
   if (!newBar) return;
-  const int code = detector.update(openSeries.at(0), highSeries.at(0), lowSeries.at(0), closeSeries.at(0));
+  const int code = detector.update(openSeries.at(0), closeSeries.at(0));
   if (std::abs(code) < signalLevel) return;
   std::copy_backward(swingBars, swingBars + kSwingSlots - 1, swingBars + kSwingSlots);
   swingBars[0] = currentBar;

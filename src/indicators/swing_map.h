@@ -24,11 +24,11 @@ class SwingMap : public Indicator {
   ProfileMap profile;
   SwingDetector detector;
 
-  // 0 bucketCount 1..199, 1 startSwing and 2 endSwing 0..19, 3 the detector's
-  // length 1..299 (restarting its warm-up), 4 signalLevel 1..3.
+  // The SWINGMAP rows of the catalog: 0 bucketCount, 1 startSwing, 2 endSwing,
+  // 3 the detector's length (restarting its warm-up), 4 signalLevel.
   void setParameter(int index, double value) override;
-  // bucketCount 100, startSwing 0, endSwing 1, no recorded swings; signalLevel and
-  // the detector stay as they are.
+  // Every parameter at its row's default (signalLevel 0: every new bar is then
+  // recorded), no recorded swings.
   void reset() override;
   int calculate(bool newBar) override;
   double value(int index) const override;

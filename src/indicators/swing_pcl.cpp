@@ -17,7 +17,8 @@ void SwingPCL::setParameter(int index, double value) {
   }
 }
 
-// The running values and both histories keep what they hold.
+// Called once, at creation: the running values and both histories start at 0
+// from their initialisers.
 void SwingPCL::reset() {
   range.detector.setLength(5);
   range.signalLevel = 1;

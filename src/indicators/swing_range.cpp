@@ -10,8 +10,7 @@ void SwingRange::setSwingLength(int n) {
 }
 
 bool SwingRange::swingEnds(const Indicator& bars) {
-  const int code = detector.update(bars.openSeries.at(0), bars.highSeries.at(0), bars.lowSeries.at(0),
-                                   bars.closeSeries.at(0));
+  const int code = detector.update(bars.openSeries.at(0), bars.closeSeries.at(0));
   return std::abs(code) >= signalLevel;
 }
 

@@ -59,12 +59,12 @@ void SwingRSI::reset() {
 }
 
 int SwingRSI::calculate(bool newBar) {
-  const double open = openSeries.at(0), high = highSeries.at(0), low = lowSeries.at(0), close = closeSeries.at(0);
+  const double open = openSeries.at(0), close = closeSeries.at(0);
   if constexpr (!kDownloads) {
-    if (newBar) rebuildProfileOn(detector.update(open, high, low, close));
+    if (newBar) rebuildProfileOn(detector.update(open, close));
     return 0;
   } else {
-    rebuildProfileOn(detector.updateBar(open, high, low, close, newBar));
+    rebuildProfileOn(detector.updateBar(open, close, newBar));
     if (!downloadRequested || downloadDone) return 0;
     downloadDone = true;
     return downloadInto(symbolText, boxInterval, boxLevels, boxMarkers);

@@ -45,7 +45,7 @@ int TSICombo::calculate(bool newBar) {
   const double low = lowSeries.at(0);
   const double close = closeSeries.at(0);
   const double previousClose = closeSeries.at(1);
-  tsiCalculator.update(open, high, low, close);
+  tsiCalculator.update(close);
   squeezeDetector.update(open, high, low, close);
 
   const int n = walkWindow();

@@ -36,9 +36,8 @@ class VDVRSum : public Indicator {
   RangeStochastic stochastic;
   VolumeSplitter splitter;
 
-  // 0: volumeSumLength, 1: averageLength, 2: stochasticPeriods (above 20 acts
-  // as 20), 3: lookbackLength, 4: ratioSumLength, each 1..299; other indexes
-  // are ignored.
+  // The VDVRS rows of the catalog: 0 volumeSumLength, 1 averageLength,
+  // 2 stochasticPeriods (above 20 acts as 20), 3 lookbackLength, 4 ratioSumLength.
   void setParameter(int index, double value) override;
   int calculate(bool newBar) override;
   // result, for every index.

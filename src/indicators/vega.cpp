@@ -5,6 +5,7 @@
 #include <span>
 
 #include "components/price_profile.h"
+#include "components/true_range.h"
 #include "core/build.h"
 #include "core/catalog.h"
 
@@ -75,7 +76,7 @@ int Vega::calculate(bool newBar) {
   const double H = highSeries.at(0);
   const double L = lowSeries.at(0);
   const double C = closeSeries.at(0);
-  const int code = detector.updateBar(O, H, L, C, newBar);
+  const int code = detector.updateBar(O, C, newBar);
 
   const double upperBefore = profileUpper;
   const double peakBefore = profilePeak;
@@ -145,7 +146,7 @@ void Vega::computeEarlyLevels(bool newBar, double upperBefore, double peakBefore
   const double previousClose = closeSeries.at(1);
   const double H = highSeries.at(0);
   const double L = lowSeries.at(0);
-  store(trueRangeSeries, std::max(H, previousClose) - std::min(L, previousClose), newBar);
+  store(trueRangeSeries, trueRange(previousClose, H, L), newBar);
   const double atr = newestAverage(trueRangeSeries, atrLength);
 
   const double U = profileUpper;

@@ -35,9 +35,8 @@ class VixDiff : public Indicator {
   SeriesBuffer midStochasticSeries{kSeriesCapacity};
   SeriesBuffer oscillatorSeries{kSeriesCapacity};
 
-  // 0: momentumLength, 1: smoothingLength, 2: differenceLength (each 1..299),
-  // 3: stochasticPeriods (1..19), 4: signalLength (1..299); other indexes are
-  // ignored.
+  // The VIXDIFF rows of the catalog: 0 momentumLength, 1 smoothingLength,
+  // 2 differenceLength, 3 stochasticPeriods, 4 signalLength.
   void setParameter(int index, double value) override;
   int calculate(bool newBar) override;
   // 0: oscillator, 1: signalValue, otherwise 0.

@@ -20,7 +20,7 @@ class VolDelta : public Indicator {
   int32_t sumLength = 0;
   int32_t emaLength = 0;
 
-  // 0: sumLength, 1: emaLength, each 1..299; other indexes are ignored.
+  // The VOLDELTA rows of the catalog: 0 sumLength, 1 emaLength.
   void setParameter(int index, double value) override;
   void reset() override;
   int calculate(bool newBar) override;

@@ -17,7 +17,8 @@ void WallInd::setParameter(int index, double value) {
   }
 }
 
-// The score, the running values and previousClose keep what they hold.
+// Called once, at creation: the score, the running values and previousClose
+// start at 0 from their initialisers.
 void WallInd::reset() {
   range.signalLevel = 1;
   range.swingLength = 5;

@@ -121,7 +121,7 @@ TEST_P(ComboMatchesItsParts, EveryNewBar) {
     }
     const Bar b = bars.next();
     ASSERT_EQ(feed(c, bar, b), 0);
-    tsi.update(b.open, b.high, b.low, b.close);
+    tsi.update(b.close);
     squeeze.update(b.open, b.high, b.low, b.close);
     const bool flag = walk.calculate(b);
     ASSERT_EQ(c.value(0), tsi.tsi) << "bar " << bar;

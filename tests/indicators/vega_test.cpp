@@ -210,7 +210,7 @@ TEST(Vega, TheValueAreaIsRebuiltOnEveryQualifyingSwing) {
       const bool newBar = i % 2 == 0;
       const Bar& b = bars[i];
       feed(v, n, b, 100 + static_cast<double>(i % 7) * 50);
-      if (std::abs(reference.updateBar(b.open, b.high, b.low, b.close, newBar)) >= c.signalLevel) {
+      if (std::abs(reference.updateBar(b.open, b.close, newBar)) >= c.signalLevel) {
         double hist[11];
         double low = 0, high = 0;
         PriceProfile::accumulate(v, hist, 10, v.swingLength, 0, c.profileScale, low, high);
