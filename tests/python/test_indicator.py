@@ -65,6 +65,15 @@ class CatalogTexts(unittest.TestCase):
                     for c in info.columns:
                         self.assertRegex(info.meaning(c.index), r"^[^\n]+, [^,\n]+$")
 
+    def test_demo_parameters_of_the_styles_are_parameters_of_their_keys(self):
+        for build in BUILDS:
+            for key, params in TEST_PARAMS.items():
+                for index, value in params.items():
+                    with self.subTest(build=build, key=key, index=index):
+                        p = qvr.catalog(build).key(key).param(index)
+                        if p.low is not None:
+                            self.assertTrue(p.low <= value <= p.high)
+
     def test_a_range_of_outputs_shares_one_meaning(self):
         info = qvr.catalog().key("MARKETMAP")
         self.assertEqual(info.meaning("bucket_0"), info.meaning(298))
