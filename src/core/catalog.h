@@ -355,15 +355,20 @@ inline constexpr KeyInfo kKeys[] = {
 
 }  // namespace tables
 
-// Every default lies within its range where the rule clamps. The one exception is
-// SWINGMAP's signal_level, which starts at 0 (outside 1..3) by definition: until
-// the host sets it, every new bar counts as a swing.
+// Every default lies within its range where the rule clamps, and is a whole
+// number where the rule truncates, so that storing it as given is what setting
+// it would store. The one exception is SWINGMAP's signal_level, which starts at
+// 0 (outside 1..3) by definition: until the host sets it, every new bar counts
+// as a swing.
 constexpr bool defaultsInRange(std::span<const KeyInfo> keys) {
   for (const KeyInfo& k : keys)
     for (const ParamInfo& p : k.params) {
+      if (!p.hasDefault) continue;
       const bool clamps = p.rule == ParamRule::ClampInt || p.rule == ParamRule::ClampDouble;
+      const bool truncates = p.rule != ParamRule::ClampDouble && p.rule != ParamRule::Unclamped;
       const bool exception = std::string_view(k.key) == "SWINGMAP" && p.index == 4 && p.defaultValue == 0;
-      if (p.hasDefault && clamps && !exception && (p.defaultValue < p.low || p.defaultValue > p.high)) return false;
+      if (clamps && !exception && (p.defaultValue < p.low || p.defaultValue > p.high)) return false;
+      if (truncates && p.defaultValue != static_cast<double>(static_cast<int>(p.defaultValue))) return false;
     }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/bound_indicator.h"
 #include "core/build.h"
 #include "core/catalog.h"
 #include "indicators/float_pcl.h"
@@ -30,13 +31,31 @@ std::unique_ptr<Indicator> make() {
   return std::unique_ptr<Indicator>(new (std::nothrow) T());
 }
 
+// Whether each of this build's rows naming className gives the parameter rows
+// that T binds, each bound once, in order and of the kind its rule stores.
+template <typename T>
+constexpr bool bindsItsRows(std::string_view className) {
+  for (const KeyInfo& row : keyCatalog(kBuild)) {
+    if (std::string_view(row.className) != className) continue;
+    if constexpr (requires { T::kParams; }) {
+      if (row.params.data() != T::kParams.data() || row.params.size() != T::kParams.size() ||
+          !bindsEveryRow<T>(T::kParams, T::kBindings))
+        return false;
+    } else if (!row.params.empty()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 struct NamedFactory {
   std::string_view className;
   Factory factory;
+  bool bound;  // bindsItsRows
 };
 
 // Every indicator class under the name the catalog rows give it.
-#define QVR_CLASS(T) NamedFactory{#T, make<T>}
+#define QVR_CLASS(T) NamedFactory{#T, make<T>, bindsItsRows<T>(#T)}
 constexpr NamedFactory kClasses[] = {
     QVR_CLASS(StaticPCL), QVR_CLASS(SwingRSI),  QVR_CLASS(FloatPCL), QVR_CLASS(SwingPCL), QVR_CLASS(Ratio),
     QVR_CLASS(VixDiff),   QVR_CLASS(VolDelta),  QVR_CLASS(VDVRSum),  QVR_CLASS(MarketMap), QVR_CLASS(SwingMap),
@@ -65,6 +84,13 @@ constexpr bool everyRowNamesAClass() {
   return true;
 }
 static_assert(everyRowNamesAClass(), "a catalog row names a class the key table does not know");
+
+constexpr bool everyClassBindsItsRows() {
+  for (const NamedFactory& c : kClasses)
+    if (!c.bound) return false;
+  return true;
+}
+static_assert(everyClassBindsItsRows(), "a class's parameter bindings do not match its catalog rows");
 
 }  // namespace
 

@@ -1,23 +1,11 @@
 #include "indicators/ratio.h"
 
 #include "components/range_location.h"
-#include "core/catalog.h"
 
 namespace qvr {
 
-void Ratio::setParameter(int index, double value) {
-  const ParamInfo* row = findParam(tables::kRatioParams, index);
-  if (row == nullptr) return;
-  const int32_t length = paramInt(*row, value);
-  switch (index) {
-    case 0: lookbackLength = length; break;
-    case 1: sumLength = length; break;
-    case 2: signalLength = length; break;
-  }
-}
-
 void Ratio::reset() {
-  for (const ParamInfo& row : tables::kRatioParams) setParameter(row.index, row.defaultValue);
+  applyDefaults();
   signal = 0.0;
 }
 

@@ -3,32 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/catalog.h"
-
 namespace qvr {
 
-void SwingMap::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kSwingMapParams, index);
-  if (p == nullptr) return;
-  const int v = paramInt(*p, value);
-  switch (index) {
-    case 0: bucketCount = v; break;
-    case 1: startSwing = v; break;
-    case 2: endSwing = v; break;
-    case 3: detector.setLength(v); break;
-    case 4: signalLevel = v; break;
-  }
-}
-
 void SwingMap::reset() {
-  const auto defaultOf = [](int index) {
-    return static_cast<int32_t>(findParam(tables::kSwingMapParams, index)->defaultValue);
-  };
-  bucketCount = defaultOf(0);
-  startSwing = defaultOf(1);
-  endSwing = defaultOf(2);
-  detector.setLength(defaultOf(3));
-  signalLevel = defaultOf(4);
+  applyDefaults();
   std::fill(std::begin(swingBars), std::end(swingBars), 0);
 }
 

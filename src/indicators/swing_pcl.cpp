@@ -1,29 +1,6 @@
 #include "indicators/swing_pcl.h"
 
-#include "core/catalog.h"
-
 namespace qvr {
-
-void SwingPCL::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kSwingPclParams, index);
-  if (p == nullptr) return;
-  const int v = paramInt(*p, value);
-  if (index == 0) {
-    range.setSwingLength(v);
-  } else if (index == 1) {
-    range.signalLevel = v;
-  } else {
-    segmentCount = v;
-  }
-}
-
-// Called once, at creation: the running values and both histories start at 0
-// from their initialisers.
-void SwingPCL::reset() {
-  range.detector.setLength(5);
-  range.signalLevel = 1;
-  segmentCount = 1;
-}
 
 // Unfilled history entries are 0 and take part in the extremes.
 int SwingPCL::calculate(bool newBar) {

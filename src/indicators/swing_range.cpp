@@ -4,9 +4,8 @@
 
 namespace qvr {
 
-void SwingRange::setSwingLength(int n) {
-  swingLength = n;
-  detector.setLength(n);
+void SwingRange::restartDetector() {
+  detector.setLength(swingLength);
 }
 
 bool SwingRange::swingEnds(const Indicator& bars) {

@@ -4,19 +4,14 @@
 #include <span>
 
 #include "components/price_profile.h"
-#include "core/catalog.h"
 #include "net/box_download.h"
 
 namespace qvr {
 namespace {
 
 constexpr bool kDownloads = SwingRSI::kBoxCount > 0;
-constexpr std::span<const ParamInfo> kParams =
-    kDownloads ? std::span<const ParamInfo>(tables::kSwingRsiBoxParams) : std::span<const ParamInfo>(tables::kSwingRsiParams);
 constexpr int kBuckets = 10;
 constexpr double kProfileScale = 100.0;
-
-int defaultOf(int index) { return static_cast<int>(findParam(kParams, index)->defaultValue); }
 
 // The download into the instance's boxes; a build without boxes has none to make.
 template <std::size_t N>
@@ -30,27 +25,8 @@ int downloadInto(const char* symbol, int32_t interval, std::array<std::array<dou
 
 }  // namespace
 
-void SwingRSI::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(kParams, index);
-  if (p == nullptr) return;
-  switch (index) {
-    case 0: detector.setLength(paramInt(*p, value)); break;
-    case 1: signalLevel = paramInt(*p, value); break;
-    case 2: profileWindow = paramInt(*p, value); break;
-    case 3:
-      // Only exactly 1.0 requests the download; nothing withdraws a request.
-      if (value == 1.0) downloadRequested = true;
-      break;
-    case 4: boxInterval = paramInt(*p, value); break;
-    default: break;
-  }
-}
-
 void SwingRSI::reset() {
-  detector.setLength(defaultOf(0));
-  signalLevel = defaultOf(1);
-  profileWindow = defaultOf(2);
-  if constexpr (kDownloads) boxInterval = defaultOf(4);
+  applyDefaults();
   profileUpper = profilePeak = profileLower = 0.0;
   for (auto& box : boxLevels) box.fill(0.0);
   boxMarkers.fill(0);

@@ -3,28 +3,12 @@
 #include <cmath>
 
 #include "components/true_range.h"
-#include "core/catalog.h"
 #include "core/numeric.h"
 
 namespace qvr {
 
-void TSICombo::setParameter(int index, double value) {
-  const ParamInfo* row = findParam(tables::kComboParams, index);
-  if (row == nullptr) return;
-  switch (index) {
-    case 0: firstLength = paramInt(*row, value); break;
-    case 1: secondLength = paramInt(*row, value); break;
-    case 2: thirdLength = paramInt(*row, value); break;
-    case 3: signalLength = paramInt(*row, value); break;
-    case 4: squeezeLength = paramInt(*row, value); break;
-    case 5: bandFactor = paramDouble(*row, value); break;
-    case 6: channelFactor = paramDouble(*row, value); break;
-    case 7: walkLength = paramInt(*row, value); break;
-  }
-}
-
 void TSICombo::reset() {
-  for (const ParamInfo& row : tables::kComboParams) setParameter(row.index, row.defaultValue);
+  applyDefaults();
   configurePending = true;
   walkSignal = false;
 }

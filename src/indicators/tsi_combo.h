@@ -4,7 +4,7 @@
 
 #include "components/squeeze_detector.h"
 #include "components/tsi_calculator.h"
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -13,7 +13,7 @@ inline constexpr int kWalkCapacity = 100;
 // "COMBO": the True Strength Index with its signal line, the squeeze flag, and a
 // breakout flag of a smoothed random-walk index leaving a band of its own recent
 // mean and deviation. Computes once per new bar.
-class TSICombo : public Indicator {
+class TSICombo : public BoundIndicator<TSICombo> {
  public:
   int32_t signalLength = 0;   // parameter 3
   int32_t firstLength = 0;    // parameter 0
@@ -31,10 +31,10 @@ class TSICombo : public Indicator {
   SeriesBuffer walkDifferenceSeries{3};
   SeriesBuffer walkAverageSeries{kWalkCapacity};
 
-  // Lengths are truncated toward zero, factors stored as given; nothing is
-  // clamped here. Parameters 0..6 reach the components only at the first
-  // calculation; parameter 7 is read by every calculation.
-  void setParameter(int index, double value) override;
+  // Parameters 0..6 reach the components only at the first calculation;
+  // parameter 7 is read by every calculation.
+  static constexpr std::span<const ParamInfo> kParams = tables::kComboParams;
+  static const std::span<const ParamBinding<TSICombo>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
   double value(int index) const override;
@@ -44,5 +44,18 @@ class TSICombo : public Indicator {
   // its square root and the bar it reaches back to).
   int walkWindow() const;
 };
+
+// Lengths truncated toward zero, factors as given; nothing is clamped here.
+inline constexpr ParamBinding<TSICombo> kComboBindings[] = {
+    {0, member<TSICombo, &TSICombo::firstLength>},
+    {1, member<TSICombo, &TSICombo::secondLength>},
+    {2, member<TSICombo, &TSICombo::thirdLength>},
+    {3, member<TSICombo, &TSICombo::signalLength>},
+    {4, member<TSICombo, &TSICombo::squeezeLength>},
+    {5, member<TSICombo, &TSICombo::bandFactor>},
+    {6, member<TSICombo, &TSICombo::channelFactor>},
+    {7, member<TSICombo, &TSICombo::walkLength>},
+};
+inline constexpr std::span<const ParamBinding<TSICombo>> TSICombo::kBindings = kComboBindings;
 
 }  // namespace qvr

@@ -4,15 +4,8 @@
 
 #include "components/range_location.h"
 #include "core/natural_log.h"
-#include "indicators/int_parameters.h"
 
 namespace qvr {
-
-void VDVRSum::setParameter(int index, double value) {
-  int32_t* const slots[] = {&volumeSumLength, &averageLength, &stochasticPeriods, &lookbackLength,
-                            &ratioSumLength};
-  setIntParameter(tables::kVdvrsParams, slots, index, value);
-}
 
 int VDVRSum::calculate(bool newBar) {
   const bool newDay = dateSeries.at(0) != dateSeries.at(1);

@@ -2,23 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "components/price_profile.h"
 #include "components/true_range.h"
 #include "core/build.h"
-#include "core/catalog.h"
 
 namespace qvr {
 namespace {
 
 constexpr bool kEarly = kBuild == Build::Early;
 constexpr int kBuckets = 10;
-
-std::span<const ParamInfo> params() {
-  if constexpr (kEarly) return tables::kVegaEarlyParams;
-  return tables::kVegaParams;
-}
 
 // The average of the newest n entries. A series keeps only its capacity of
 // entries, so a longer request averages all that are kept.
@@ -35,35 +28,8 @@ void store(SeriesBuffer& series, double x, bool newBar) {
 
 }  // namespace
 
-void Vega::storeParameter(const ParamInfo& row, double value) {
-  switch (row.index) {
-    case 0: signalLevel = paramInt(row, value); break;
-    case 1: swingLength = paramInt(row, value); break;
-    case 3: parameter3 = paramInt(row, value); break;
-    case 4: widthLength = paramInt(row, value); break;
-    case 5: profileScale = paramInt(row, value); break;
-    case 6: tracker.longEnabled = paramInt(row, value); break;
-    case 7: tracker.shortEnabled = paramInt(row, value); break;
-    case 8: stopFactor = paramDouble(row, value); break;
-    case 9: targetPercent = paramDouble(row, value); break;
-    case 10: atrLength = paramInt(row, value); break;
-    case 11: tracker.stopOnExtreme = paramInt(row, value); break;
-    case 17: levelMode = paramInt(row, value); break;
-    default: break;
-  }
-}
-
-void Vega::setParameter(int index, double value) {
-  const ParamInfo* row = findParam(params(), index);
-  if (row == nullptr) return;
-  storeParameter(*row, value);
-  if (index == 1) detector.setLength(swingLength);
-}
-
-// Leaves the detector's length alone: it keeps 5 until parameter 1 is set.
 void Vega::reset() {
-  for (const ParamInfo& row : params())
-    if (row.index != 6 && row.index != 7) storeParameter(row, row.defaultValue);
+  applyDefaults();
   output2 = -1.0;
   tracker.reset();
   barCount = 0;

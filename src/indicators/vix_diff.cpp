@@ -1,14 +1,6 @@
 #include "indicators/vix_diff.h"
 
-#include "indicators/int_parameters.h"
-
 namespace qvr {
-
-void VixDiff::setParameter(int index, double value) {
-  int32_t* const slots[] = {&momentumLength, &smoothingLength, &differenceLength, &stochasticPeriods,
-                            &signalLength};
-  setIntParameter(tables::kVixDiffParams, slots, index, value);
-}
 
 int VixDiff::calculate(bool newBar) {
   if (!newBar) return 0;

@@ -1,16 +1,6 @@
 #include "indicators/vol_delta.h"
 
-#include "indicators/int_parameters.h"
-
 namespace qvr {
-
-void VolDelta::setParameter(int index, double value) {
-  setIntParameter(tables::kVolDeltaParams, parameterSlots(), index, value);
-}
-
-void VolDelta::reset() {
-  setIntDefaults(tables::kVolDeltaParams, parameterSlots());
-}
 
 // No test of newBar: the splitter rewrites the newest entry when the bar is not
 // new, and its EMAs step on every call.

@@ -2,31 +2,14 @@
 
 #include <cmath>
 
-#include "core/catalog.h"
-
 namespace qvr {
-
-void WallInd::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kWallIndParams, index);
-  if (p == nullptr) return;
-  switch (index) {
-    case 0: wallMode = paramInt(*p, value); break;
-    case 1: range.setSwingLength(paramInt(*p, value)); break;
-    case 2: range.signalLevel = paramInt(*p, value); break;
-    default: wallLimit = paramDouble(*p, value); break;
-  }
-}
 
 // Called once, at creation: the score, the running values and previousClose
 // start at 0 from their initialisers.
 void WallInd::reset() {
-  range.signalLevel = 1;
-  range.swingLength = 5;
+  applyDefaults();
   wallValid = false;
   wallLow = wallHigh = 0.0;
-  wallMode = 0;
-  wallLimit = 10.0;
-  range.detector.setLength(5);
 }
 
 int WallInd::calculate(bool newBar) {

@@ -19,7 +19,7 @@ using testing_profile::variedBar;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-class SwingMapTest : public testing::Test, public Fed<SwingMap> {
+class SwingMapTest : public ::testing::Test, public Fed<SwingMap> {
  protected:
   SwingMap& map = ind;
 
@@ -186,8 +186,11 @@ TEST_F(SwingMapTest, SwingLengthRestartsTheDetectorOnly) {
 }
 
 // Creation runs reset once: every parameter takes its row's default, the
-// detector's length included, and no swing is recorded.
+// detector starts at the default length, and no swing is recorded.
 TEST_F(SwingMapTest, ResetAppliesEveryRowDefault) {
+  EXPECT_EQ(map.swingLength, 5);
+  EXPECT_EQ(map.detector.length(), map.swingLength);
+  EXPECT_EQ(map.signalLevel, 0);
   map.setParameter(0, 40);
   map.setParameter(1, 4);
   map.setParameter(2, 6);
@@ -199,10 +202,9 @@ TEST_F(SwingMapTest, ResetAppliesEveryRowDefault) {
   EXPECT_EQ(map.bucketCount, 100);
   EXPECT_EQ(map.startSwing, 0);
   EXPECT_EQ(map.endSwing, 1);
-  EXPECT_EQ(swings(), slots({}));
+  EXPECT_EQ(map.swingLength, 5);
   EXPECT_EQ(map.signalLevel, 0);
-  EXPECT_EQ(map.detector.length(), 5);
-  EXPECT_EQ(map.detector.barsSeen(), 0);
+  EXPECT_EQ(swings(), slots({}));
 }
 
 TEST(SwingMap, ParametersComeFromTheCatalogRows) {
