@@ -17,7 +17,10 @@ struct ParamBinding {
   using DoubleSlot = double& (*)(T&);
   using Then = void (*)(T&);
 
+  enum class Kind { Int, Double, ThenOnly };
+
   int index;
+  Kind kind;
   IntSlot intSlot = nullptr;        // for the rules that truncate to an integer
   DoubleSlot doubleSlot = nullptr;  // for ClampDouble and Unclamped
   // Runs after a host's value was stored (for ExactlyOne: on 1.0, with nothing
@@ -25,9 +28,11 @@ struct ParamBinding {
   // the start state that the defaults describe.
   Then then = nullptr;
 
-  constexpr ParamBinding(int i, IntSlot slot, Then after = nullptr) : index(i), intSlot(slot), then(after) {}
-  constexpr ParamBinding(int i, DoubleSlot slot, Then after = nullptr) : index(i), doubleSlot(slot), then(after) {}
-  constexpr ParamBinding(int i, Then after) : index(i), then(after) {}
+  constexpr ParamBinding(int i, IntSlot slot, Then after = nullptr)
+      : index(i), kind(Kind::Int), intSlot(slot), then(after) {}
+  constexpr ParamBinding(int i, DoubleSlot slot, Then after = nullptr)
+      : index(i), kind(Kind::Double), doubleSlot(slot), then(after) {}
+  constexpr ParamBinding(int i, Then after) : index(i), kind(Kind::ThenOnly), then(after) {}
 };
 
 // The member x.*m0.*m1...: the slot of a parameter, however deep it lies.
@@ -41,13 +46,12 @@ template <class T>
 constexpr bool bindsEveryRow(std::span<const ParamInfo> rows, std::span<const ParamBinding<T>> bindings) {
   if (rows.size() != bindings.size()) return false;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ParamBinding<T>& b = bindings[i];
+    using Kind = typename ParamBinding<T>::Kind;
     const ParamRule r = rows[i].rule;
-    const bool doubles = r == ParamRule::ClampDouble || r == ParamRule::Unclamped;
-    const bool kindFits = r == ParamRule::ExactlyOne ? b.intSlot == nullptr && b.doubleSlot == nullptr && b.then
-                          : doubles                  ? b.doubleSlot != nullptr && b.intSlot == nullptr
-                                                     : b.intSlot != nullptr && b.doubleSlot == nullptr;
-    if (b.index != rows[i].index || !kindFits) return false;
+    const Kind wanted = r == ParamRule::ExactlyOne                               ? Kind::ThenOnly
+                        : r == ParamRule::ClampDouble || r == ParamRule::Unclamped ? Kind::Double
+                                                                                   : Kind::Int;
+    if (bindings[i].index != rows[i].index || bindings[i].kind != wanted) return false;
   }
   return true;
 }
@@ -85,7 +89,7 @@ class BoundIndicator : public Indicator {
       const ParamInfo& row = T::kParams[i];
       const ParamBinding<T>& b = T::kBindings[i];
       if (!row.hasDefault) continue;
-      if (b.intSlot)
+      if (b.kind == ParamBinding<T>::Kind::Int)
         b.intSlot(self) = static_cast<int32_t>(row.defaultValue);
       else
         b.doubleSlot(self) = row.defaultValue;
@@ -94,7 +98,7 @@ class BoundIndicator : public Indicator {
 
  private:
   static void storeValue(T& self, const ParamInfo& row, const ParamBinding<T>& b, double value) {
-    if (b.intSlot)
+    if (b.kind == ParamBinding<T>::Kind::Int)
       b.intSlot(self) = paramInt(row, value);
     else
       b.doubleSlot(self) = paramDouble(row, value);

@@ -63,24 +63,19 @@ constexpr NamedFactory kClasses[] = {
 };
 #undef QVR_CLASS
 
-constexpr Factory factoryOf(std::string_view className) {
-  for (const NamedFactory& c : kClasses)
-    if (c.className == className) return c.factory;
-  return nullptr;
+// The entry of kClasses named className, or kNone.
+constexpr size_t kNone = std::size(kClasses);
+constexpr size_t classOf(std::string_view className) {
+  for (size_t i = 0; i < std::size(kClasses); ++i)
+    if (kClasses[i].className == className) return i;
+  return kNone;
 }
 
 constexpr auto kRows = keyCatalog(kBuild);
 
-// One factory per row of this build's key table, found by the row's class name.
-constexpr auto kFactories = [] {
-  std::array<Factory, kRows.size()> factories{};
-  for (size_t i = 0; i < kRows.size(); ++i) factories[i] = factoryOf(kRows[i].className);
-  return factories;
-}();
-
 constexpr bool everyRowNamesAClass() {
-  for (Factory f : kFactories)
-    if (f == nullptr) return false;
+  for (const KeyInfo& row : kRows)
+    if (classOf(row.className) == kNone) return false;
   return true;
 }
 static_assert(everyRowNamesAClass(), "a catalog row names a class the key table does not know");
@@ -91,6 +86,13 @@ constexpr bool everyClassBindsItsRows() {
   return true;
 }
 static_assert(everyClassBindsItsRows(), "a class's parameter bindings do not match its catalog rows");
+
+// One factory per row of this build's key table, found by the row's class name.
+constexpr auto kFactories = [] {
+  std::array<Factory, kRows.size()> factories{};
+  for (size_t i = 0; i < kRows.size(); ++i) factories[i] = kClasses[classOf(kRows[i].className)].factory;
+  return factories;
+}();
 
 }  // namespace
 
