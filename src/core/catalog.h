@@ -155,11 +155,11 @@ inline constexpr OutputInfo kVegaOutputs[] = {
     {4, 4, "long_exit_price", "close at which the last long closed after its target, price"},
     {5, 5, "short_exit_price", "close at which the last short closed after its target, price"},
     {6, 6, "long_entry_price", "entry of the last long: the higher of the open and the upper boundary, price"},
-    {7, 7, "stop", "stop level of the open position, price"},
+    {7, 7, "stop", "stop of the position last managed, price"},
     {8, 8, "short_entry_price", "entry of the last short: the lower of the open and the lower boundary, price"},
     {9, 9, "bar_high", "high of the newest bar, price"},
     {10, 10, "bar_low", "low of the newest bar, price"},
-    {11, 11, "target", "target level of the open position, price"},
+    {11, 11, "target", "target of the position last managed, price"},
     {12, 12, "state_code", "1 closed, 2 nothing, 3 opened, 4 long held, 5 short held, 6 stopped, code"},
     {13, 13, "state_code_copy", "the same as state_code, code"},
     {14, 14, "entry_signal", "1 a long opened, 2 a short opened in this calculation, else 0, code"},
@@ -178,9 +178,9 @@ inline constexpr ParamInfo kSwingRsiParams[] = {
     {1, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that rebuilds the profile"},
     {2, "profile_window", R::ClampInt, 1, 299, true, 10, "last bar offset in the profile"}};
 inline constexpr OutputInfo kSwingRsiFullOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary of the recent bars' volume profile, price"},
-    {1, 1, "profile_peak", "middle price of the fullest bucket, price"},
-    {2, 2, "profile_upper", "upper value-area boundary of the recent bars' volume profile, price"},
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
     {3, 3, "box1_marker", "marker the box server sends with box 1, code"},
     {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price"},
     {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price"},
@@ -203,18 +203,18 @@ inline constexpr OutputInfo kSwingRsiFullOutputs[] = {
     {22, 22, "box5_level1", "level 1 of box 5 as the box server sends it, price"},
 };
 inline constexpr OutputInfo kSwingRsiSingleOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary of the recent bars' volume profile, price"},
-    {1, 1, "profile_peak", "middle price of the fullest bucket, price"},
-    {2, 2, "profile_upper", "upper value-area boundary of the recent bars' volume profile, price"},
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
     {3, 3, "box1_marker", "marker the box server sends with box 1, code"},
     {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price"},
     {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price"},
     {6, 6, "box1_level1", "level 1 of box 1 as the box server sends it, price"},
 };
 inline constexpr OutputInfo kSwingRsiOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary of the recent bars' volume profile, price"},
-    {1, 1, "profile_peak", "middle price of the fullest bucket, price"},
-    {2, 2, "profile_upper", "upper value-area boundary of the recent bars' volume profile, price"},
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
 };
 
 inline constexpr ParamInfo kRatioParams[] = {
@@ -222,7 +222,7 @@ inline constexpr ParamInfo kRatioParams[] = {
     {1, "sum_length", R::ClampInt, 1, 299, true, 5, "range and position values summed"},
     {2, "signal_length", R::ClampInt, 1, 299, true, 5, "oscillator values averaged into the signal"}};
 inline constexpr OutputInfo kRatioOutputs[] = {
-    {0, 0, "ratio", "summed close positions over summed high-low ranges, -50..50"},
+    {0, 0, "ratio", "summed close positions over summed high-low ranges, scaled to 0..100 less 50, -50..50"},
     {1, 1, "signal", "simple moving average of ratio over signal_length values, -50..50"},
 };
 
