@@ -20,8 +20,4 @@ int FloatPCL::calculate(bool newBar) {
   return 0;
 }
 
-double FloatPCL::value(int index) const {
-  return index >= 0 && index < 10 ? levels.values[index] : 0.0;
-}
-
 }  // namespace qvr

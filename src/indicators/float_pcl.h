@@ -13,11 +13,12 @@ class FloatPCL : public BoundIndicator<FloatPCL> {
   SwingRange range;  // fed once per new bar
   PivotLevels levels;
 
+  FloatPCL() { setOutputs(levels.values, 10); }
+
   static constexpr std::span<const ParamInfo> kParams = tables::kFloatPclParams;
   static const std::span<const ParamBinding<FloatPCL>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
 
 // A new swing length reaches the detector at once.

@@ -8,8 +8,4 @@ int MarketMap::calculate(bool newBar) {
   return 0;
 }
 
-double MarketMap::value(int index) const {
-  return profile.value(index);
-}
-
 }  // namespace qvr

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <iterator>
+
 #include "core/bound_indicator.h"
 #include "indicators/profile_map.h"
 
 namespace qvr {
 
 // "MARKETMAP": on every new bar, the volume-at-price profile of a fixed window of
-// recent bars with its peak and zone marks (outputs as ProfileMap::value).
+// recent bars with its peak and zone marks (outputs as ProfileMap::cells and marks).
 class MarketMap : public BoundIndicator<MarketMap> {
  public:
   int32_t bucketCount = 0;
@@ -14,10 +16,14 @@ class MarketMap : public BoundIndicator<MarketMap> {
   int32_t lastOffset = 0;
   ProfileMap profile;
 
+  MarketMap() {
+    setOutputs(profile.cells, std::size(profile.cells), &kOutputZero, profile.marks, ProfileMap::kMarkOutput,
+               std::size(profile.marks));
+  }
+
   static constexpr std::span<const ParamInfo> kParams = tables::kMarketMapParams;
   static const std::span<const ParamBinding<MarketMap>> kBindings;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
 
 // The offsets start at 0: a window of the newest bar alone.

@@ -7,6 +7,7 @@ namespace qvr {
 void Ratio::reset() {
   applyDefaults();
   signal = 0.0;
+  outputs[1] = signal;
 }
 
 int Ratio::calculate(bool newBar) {
@@ -15,15 +16,9 @@ int Ratio::calculate(bool newBar) {
   const double q = rangeLocation(*this, rangeSeries, positionSeries, lookbackLength, sumLength);
   ratioSeries.push(q * 100.0 - 50.0);
   signal = ratioSeries.average(signalLength);
+  outputs[0] = ratioSeries.at(0);
+  outputs[1] = signal;
   return 0;
-}
-
-double Ratio::value(int index) const {
-  switch (index) {
-    case 0: return ratioSeries.at(0);
-    case 1: return signal;
-    default: return 0.0;
-  }
 }
 
 }  // namespace qvr

@@ -16,15 +16,17 @@ class Ratio : public BoundIndicator<Ratio> {
   int32_t sumLength = 0;       // parameter 1
   int32_t lookbackLength = 0;  // parameter 0
   double signal = 0;
+  double outputs[2] = {};  // the newest ratio, signal
   SeriesBuffer ratioSeries{kBarSeriesCapacity};
   SeriesBuffer rangeSeries{kBarSeriesCapacity};
   SeriesBuffer positionSeries{kBarSeriesCapacity};
+
+  Ratio() { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kRatioParams;
   static const std::span<const ParamBinding<Ratio>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
 
 // Each length is stored as its row brings it into range.

@@ -33,14 +33,10 @@ int SwingMap::calculate(bool newBar) {
   if ((startSwing < 1 && endSwing < 1) || !present(startSwing) || !present(endSwing)) return 0;
   firstOffset = offsetOf(startSwing);
   lastOffset = offsetOf(endSwing);
+  profile.cells[2] = firstOffset;
+  profile.cells[3] = lastOffset;
   profile.build(*this, bucketCount, firstOffset, lastOffset);
   return 0;
-}
-
-double SwingMap::value(int index) const {
-  if (index == 2) return firstOffset;
-  if (index == 3) return lastOffset;
-  return profile.value(index);
 }
 
 }  // namespace qvr

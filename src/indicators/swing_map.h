@@ -1,6 +1,8 @@
 #pragma once
 
 #include "components/swing_detector.h"
+#include <iterator>
+
 #include "core/bound_indicator.h"
 #include "indicators/profile_map.h"
 
@@ -9,7 +11,7 @@ namespace qvr {
 // "SWINGMAP": records the bar numbers of the last 20 swings strong enough, from
 // every stored bar, and on new bars builds the volume-at-price profile of the
 // bars between two chosen swings, with its peak and zone marks (outputs as
-// ProfileMap::value, and 2, 3 the window's offsets).
+// ProfileMap's cells and marks, with 2, 3 the window's offsets).
 class SwingMap : public BoundIndicator<SwingMap> {
  public:
   static constexpr int kSwingSlots = 20;
@@ -25,13 +27,17 @@ class SwingMap : public BoundIndicator<SwingMap> {
   ProfileMap profile;
   SwingDetector detector;
 
+  SwingMap() {
+    setOutputs(profile.cells, std::size(profile.cells), &kOutputZero, profile.marks, ProfileMap::kMarkOutput,
+               std::size(profile.marks));
+  }
+
   static constexpr std::span<const ParamInfo> kParams = tables::kSwingMapParams;
   static const std::span<const ParamBinding<SwingMap>> kBindings;
   // Every parameter at its row's default (signalLevel 0: every new bar is then
   // recorded), no recorded swings.
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
   // Feeds each new bar to the detector, with or without calculation.
   void onBar(bool newBar) override;
 

@@ -27,8 +27,4 @@ int SwingPCL::calculate(bool newBar) {
   return 0;
 }
 
-double SwingPCL::value(int index) const {
-  return index >= 0 && index < 10 ? levels.values[index] : 0.0;
-}
-
 }  // namespace qvr

@@ -18,10 +18,11 @@ class SwingPCL : public BoundIndicator<SwingPCL> {
   double highHistory[kKeptRanges] = {};  // highs of the closed ranges, newest at 0
   int32_t segmentCount = 0;
 
+  SwingPCL() { setOutputs(levels.values, 10); }
+
   static constexpr std::span<const ParamInfo> kParams = tables::kSwingPclParams;
   static const std::span<const ParamBinding<SwingPCL>> kBindings;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
 
 // A new swing length reaches the detector at once.

@@ -32,6 +32,7 @@ void SwingRSI::reset() {
   boxMarkers.fill(0);
   downloadRequested = false;
   downloadDone = false;
+  publish();
 }
 
 int SwingRSI::calculate(bool newBar) {
@@ -43,7 +44,9 @@ int SwingRSI::calculate(bool newBar) {
     rebuildProfileOn(detector.updateBar(open, close, newBar));
     if (!downloadRequested || downloadDone) return 0;
     downloadDone = true;
-    return downloadInto(symbolText, boxInterval, boxLevels, boxMarkers);
+    const int result = downloadInto(symbolText, boxInterval, boxLevels, boxMarkers);
+    publish();
+    return result;
   }
 }
 
@@ -53,16 +56,18 @@ void SwingRSI::rebuildProfileOn(int code) {
   double low = 0.0, high = 0.0;
   PriceProfile::accumulate(*this, hist, kBuckets, 0, profileWindow, kProfileScale, low, high);
   PriceProfile::valueArea(hist, kBuckets, low, high, profileUpper, profilePeak, profileLower);
+  publish();
 }
 
 // Outputs 3 + 4k .. 6 + 4k: marker, level 3, level 2, level 1 of box k + 1.
-double SwingRSI::value(int index) const {
-  if (index == 0) return profileLower;
-  if (index == 1) return profilePeak;
-  if (index == 2) return profileUpper;
-  if (index < 3 || index >= 3 + 4 * static_cast<int>(kBoxCount)) return 0.0;
-  const int box = (index - 3) / 4, field = (index - 3) % 4;
-  return field == 0 ? boxMarkers[box] : boxLevels[box][3 - field];
+void SwingRSI::publish() {
+  outputs[0] = profileLower;
+  outputs[1] = profilePeak;
+  outputs[2] = profileUpper;
+  for (std::size_t k = 0; k < kBoxCount; ++k) {
+    outputs[3 + 4 * k] = boxMarkers[k];
+    for (std::size_t field = 1; field <= 3; ++field) outputs[3 + 4 * k + field] = boxLevels[k][3 - field];
+  }
 }
 
 }  // namespace qvr

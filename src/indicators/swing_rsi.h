@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "components/swing_detector.h"
 #include "core/build.h"
@@ -32,6 +33,10 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
   bool downloadRequested = false;
   std::array<int32_t, kBoxCount> boxMarkers{};
   int32_t boxInterval = 0;
+  // Outputs: lower, peak, upper, then per box its marker and levels 3, 2, 1.
+  double outputs[3 + 4 * kBoxCount] = {};
+
+  SwingRSI() { setOutputs(outputs, std::size(outputs)); }
 
   // With the download, rows 3 and 4 follow the three of every build.
   static constexpr std::span<const ParamInfo> kParams =
@@ -40,10 +45,10 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
   static const std::span<const ParamBinding<SwingRSI>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 
  private:
   void rebuildProfileOn(int code);
+  void publish();
 };
 
 // A new swing length reaches the detector at once. Only exactly 1.0 requests

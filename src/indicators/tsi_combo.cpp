@@ -55,17 +55,11 @@ int TSICombo::calculate(bool newBar) {
   const double upperLevel = 2.08 > spread + mean ? 2.08 : spread + mean;
   const double lowerLevel = -1.92 < mean - spread ? -1.92 : mean - spread;
   walkSignal = (w > 0 && w > previous && w > upperLevel) || (w < 0 && w < previous && w < lowerLevel);
+  outputs[0] = tsiCalculator.tsi;
+  outputs[1] = tsiCalculator.signal;
+  outputs[2] = squeezeDetector.squeezeOn ? 1.0 : 0.0;
+  outputs[3] = walkSignal ? 1.0 : 0.0;
   return 0;
-}
-
-double TSICombo::value(int index) const {
-  switch (index) {
-    case 0: return tsiCalculator.tsi;
-    case 1: return tsiCalculator.signal;
-    case 2: return squeezeDetector.squeezeOn ? 1.0 : 0.0;
-    case 3: return walkSignal ? 1.0 : 0.0;
-    default: return 0.0;
-  }
 }
 
 }  // namespace qvr

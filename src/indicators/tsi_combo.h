@@ -25,11 +25,14 @@ class TSICombo : public BoundIndicator<TSICombo> {
   double channelFactor = 0;   // parameter 6
   bool configurePending = false;  // the next calculation hands parameters 0..6 to the components
   bool walkSignal = false;
+  double outputs[4] = {};  // tsi, its signal, the squeeze flag, walkSignal
   TsiCalculator tsiCalculator;
   SqueezeDetector squeezeDetector;
   SeriesBuffer trueRangeSeries{kWalkCapacity};
   SeriesBuffer walkDifferenceSeries{3};
   SeriesBuffer walkAverageSeries{kWalkCapacity};
+
+  TSICombo() { setOutputs(outputs, 4); }
 
   // Parameters 0..6 reach the components only at the first calculation;
   // parameter 7 is read by every calculation.
@@ -37,7 +40,6 @@ class TSICombo : public BoundIndicator<TSICombo> {
   static const std::span<const ParamBinding<TSICombo>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 
   // walkLength brought into 1..100: the windows it sets read 100-element series,
   // so a larger value acts as 100 and a value below 1 as 1 in every use (window,

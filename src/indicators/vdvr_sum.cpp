@@ -24,8 +24,4 @@ int VDVRSum::calculate(bool newBar) {
   return 0;
 }
 
-double VDVRSum::value(int) const {
-  return result;
-}
-
 }  // namespace qvr

@@ -36,11 +36,11 @@ class VDVRSum : public BoundIndicator<VDVRSum> {
   RangeStochastic stochastic;
   VolumeSplitter splitter;
 
+  VDVRSum() { setOutputs(&result, 1, &result); }
+
   static constexpr std::span<const ParamInfo> kParams = tables::kVdvrsParams;
   static const std::span<const ParamBinding<VDVRSum>> kBindings;
   int calculate(bool newBar) override;
-  // result, for every index.
-  double value(int index) const override;
 };
 
 // Each length is stored as its row brings it into range.

@@ -32,6 +32,8 @@ void Vega::reset() {
   applyDefaults();
   output2 = -1.0;
   tracker.reset();
+  outputs[2] = output2;
+  tracker.publish(outputs);
   barCount = 0;
 }
 
@@ -69,6 +71,7 @@ int Vega::calculate(bool newBar) {
   in.priorWidth = widthSeries.at(1);
   in.armThreshold = armThreshold;
   tracker.update(in);
+  tracker.publish(outputs);
   return 0;
 }
 
@@ -128,11 +131,6 @@ void Vega::computeEarlyLevels(bool newBar, double upperBefore, double peakBefore
   longStop = (Lo + lowerBefore) * 0.5 - atr * F;
   shortTarget = Lo - p * Lo;
   shortStop = (U + upperBefore) * 0.5 + atr * F;
-}
-
-double Vega::value(int index) const {
-  if (index == 2) return output2;
-  return tracker.output(index);
 }
 
 }  // namespace qvr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "components/swing_detector.h"
 #include "core/build.h"
@@ -29,6 +30,8 @@ class Vega : public BoundIndicator<Vega> {
   double stopFactor = 0;     // parameter 8
   double targetPercent = 0;  // parameter 9
   double output2 = 0;        // -1.0 once reset
+  // Outputs 0 to 16: 0, 1 and 3 stay 0, 2 is output2, 4 to 16 the tracker's.
+  double outputs[17] = {};
   double profileUpper = 0;
   double profilePeak = 0;
   double profileLower = 0;
@@ -44,6 +47,8 @@ class Vega : public BoundIndicator<Vega> {
   SeriesBuffer widthSeries{100};
   double armThreshold = 0;
 
+  Vega() { setOutputs(outputs, std::size(outputs)); }
+
   // The early build's rows are the others' but the last (17).
   static constexpr std::span<const ParamInfo> kParams =
       kBuild == Build::Early ? std::span<const ParamInfo>(tables::kVegaEarlyParams)
@@ -53,7 +58,6 @@ class Vega : public BoundIndicator<Vega> {
   // The rows' defaults; the tracker flat.
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 
  private:
   void rebuildProfile();

@@ -15,13 +15,9 @@ int VixDiff::calculate(bool newBar) {
   oscillator = difference - differenceSeries.average(differenceLength);
   oscillatorSeries.push(oscillator);
   signalValue = oscillatorSeries.average(signalLength);
+  outputs[0] = oscillator;
+  outputs[1] = signalValue;
   return 0;
-}
-
-double VixDiff::value(int index) const {
-  if (index == 0) return oscillator;
-  if (index == 1) return signalValue;
-  return 0.0;
 }
 
 }  // namespace qvr

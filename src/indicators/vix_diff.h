@@ -30,16 +30,17 @@ class VixDiff : public BoundIndicator<VixDiff> {
   RangeStochastic midStochastic;
   double oscillator = 0;
   double signalValue = 0;
+  double outputs[2] = {};  // oscillator, signalValue
   SeriesBuffer differenceSeries{kSeriesCapacity};
   SeriesBuffer flowStochasticSeries{kSeriesCapacity};
   SeriesBuffer midStochasticSeries{kSeriesCapacity};
   SeriesBuffer oscillatorSeries{kSeriesCapacity};
 
+  VixDiff() { setOutputs(outputs, 2); }
+
   static constexpr std::span<const ParamInfo> kParams = tables::kVixDiffParams;
   static const std::span<const ParamBinding<VixDiff>> kBindings;
   int calculate(bool newBar) override;
-  // 0: oscillator, 1: signalValue, otherwise 0.
-  double value(int index) const override;
 };
 
 // Each length is stored as its row brings it into range.

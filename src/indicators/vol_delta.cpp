@@ -6,13 +6,9 @@ namespace qvr {
 // new, and its EMAs step on every call.
 int VolDelta::calculate(bool newBar) {
   splitter.update(*this, newBar, sumLength, emaLength, upVolume, downVolume);
+  outputs[0] = upVolume;
+  outputs[1] = downVolume;
   return 0;
-}
-
-double VolDelta::value(int index) const {
-  if (index == 0) return upVolume;
-  if (index == 1) return downVolume;
-  return 0.0;
 }
 
 }  // namespace qvr

@@ -16,14 +16,15 @@ class VolDelta : public BoundIndicator<VolDelta> {
   VolumeSplitter splitter;
   double upVolume = 0;
   double downVolume = 0;
+  double outputs[2] = {};  // upVolume, downVolume
   int32_t sumLength = 0;
   int32_t emaLength = 0;
+
+  VolDelta() { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVolDeltaParams;
   static const std::span<const ParamBinding<VolDelta>> kBindings;
   int calculate(bool newBar) override;
-  // 0: upVolume, 1: downVolume, otherwise 0.
-  double value(int index) const override;
 };
 
 // Each length is stored as its row brings it into range.

@@ -10,6 +10,7 @@ void WallInd::reset() {
   applyDefaults();
   wallValid = false;
   wallLow = wallHigh = 0.0;
+  publish();
 }
 
 int WallInd::calculate(bool newBar) {
@@ -55,16 +56,13 @@ void WallInd::closeRange() {
     wallScore = score;
   }
   wallValid = wallLimit >= wallScore;
+  publish();
 }
 
-double WallInd::value(int index) const {
-  if (!wallValid) return 0.0;
-  switch (index) {
-    case 0: return wallLow;
-    case 1: return wallHigh;
-    case 2: return wallScore;
-    default: return 0.0;
-  }
+void WallInd::publish() {
+  outputs[0] = wallValid ? wallLow : 0.0;
+  outputs[1] = wallValid ? wallHigh : 0.0;
+  outputs[2] = wallValid ? wallScore : 0.0;
 }
 
 }  // namespace qvr

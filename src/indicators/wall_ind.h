@@ -17,17 +17,20 @@ class WallInd : public BoundIndicator<WallInd> {
   double wallHigh = 0;
   double wallScore = 0;
   bool wallValid = false;
+  double outputs[3] = {};  // wallLow, wallHigh, wallScore while wallValid, else 0
   double previousClose = 0;  // close of the previous new bar, as first fed
   SwingRange range;          // the detector is fed once per new bar, in mode 1 only
+
+  WallInd() { setOutputs(outputs, 3); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kWallIndParams;
   static const std::span<const ParamBinding<WallInd>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 
  private:
   void closeRange();
+  void publish();
 };
 
 // A new swing length reaches the detector at once.

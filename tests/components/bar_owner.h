@@ -8,7 +8,6 @@ namespace qvr::testing {
 // series. Bars are fed through the ordinary bar feed, without calculation.
 class BarOwner : public Indicator {
  public:
-  double value(int) const override { return 0.0; }
   int calculate(bool) override { return 0; }
 
   // Stores a bar; returns the newBar flag that the bar feed derived.
