@@ -5,8 +5,9 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <random>
 #include <vector>
+
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -104,11 +105,10 @@ TEST(SwingDetector, LengthIsAtLeastOne) {
 
 TEST(SwingDetector, SetLengthRestartsWarmUpAndForgetsSwingsButKeepsChanges) {
   SwingDetector d;
-  std::mt19937 rng(5);
-  std::normal_distribution<double> step(0, 1);
+  testing::Random random(5);
   double level = 100;
   while (d.pattern().troughRsi == 0 || d.pattern().peakRsi == 0) {
-    level += step(rng);
+    level += random.normal();
     d.update(level, level);
   }
   const int64_t count = d.changeCount();
@@ -136,16 +136,15 @@ TEST(SwingDetector, SetLengthRestartsWarmUpAndForgetsSwingsButKeepsChanges) {
 
 TEST(SwingDetector, NaNPriceSilencesTheCodes) {
   SwingDetector d;
-  std::mt19937 rng(3);
-  std::normal_distribution<double> step(0, 1);
+  testing::Random random(3);
   double level = 100;
   for (int i = 0; i < 200; ++i) {
-    level += step(rng);
+    level += random.normal();
     d.update(level, level);
   }
   d.update(NAN, level);
   for (int i = 0; i < 500; ++i) {
-    level += step(rng);
+    level += random.normal();
     EXPECT_EQ(d.update(level, level), 0) << i;
     EXPECT_TRUE(std::isnan(d.lastRsi())) << i;  // the NaN stays in both Wilder sums
   }

@@ -23,8 +23,7 @@
 #include "indicators/vix_diff.h"
 #include "indicators/vol_delta.h"
 #include "indicators/wall_ind.h"
-#include "support/bar_walk.h"
-#include "support/created.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -57,15 +56,16 @@ void expectReadsMatch(std::function<double(const T&, int)> plain, std::initializ
   const auto ind = testing::created<T>();
   for (auto [index, value] : setup) ind->setParameter(index, value);
   testing::BarWalk walk(23);
+  testing::Random random(29);
   const double parameterValues[] = {0, 1, 2, 3, 5, 40, 199, 300, -4, 2.5};
   const int probes[] = {INT_MIN, -700, -1, 0, 1, 2, 3, 4, 9, 10, 11, 16, 17, 22, 23, 99, 100, 101, 197, 298, 299,
                         300, 499, 500, 501, 698, 699, 700, 1000, INT_MAX};
   int bar = 0;
   for (int call = 0; call < 1500; ++call) {
     const testing::Bar b = walk.next();
-    const double u = walk.uniform();
+    const double u = random.uniform();
     if (u < 0.03) {
-      ind->setParameter(static_cast<int>(walk.uniform() * 20) - 1, parameterValues[call % 10]);
+      ind->setParameter(static_cast<int>(random.uniform() * 20) - 1, parameterValues[call % 10]);
     } else {
       const int number = u < 0.6 ? ++bar : u < 0.95 ? bar : bar - 3;
       const int date = 20240101 + bar / 7;

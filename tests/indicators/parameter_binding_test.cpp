@@ -6,7 +6,7 @@
 #include "indicators/swing_pcl.h"
 #include "indicators/swing_rsi.h"
 #include "indicators/wall_ind.h"
-#include "support/created.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {

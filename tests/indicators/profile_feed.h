@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/bar_input.h"
-#include "support/created.h"
+#include "support/bars.h"
 
 namespace qvr::testing_profile {
 

@@ -10,7 +10,8 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
-from support import BUILDS, TEST_PARAMS, replay, sample_bars, served
+from qvrindicators.locate import package_file
+from support import BUILDS, TEST_PARAMS, replay, sample_bars
 
 
 def param_args(key):
@@ -29,13 +30,11 @@ class AgainstTool(unittest.TestCase):
     def tearDownClass(cls):
         cls.dir.cleanup()
 
-    def test_every_served_key_in_every_build(self):
+    def test_every_key_in_every_build(self):
         checked = 0
         for build in BUILDS:
             library = qvr.locate.library_path(build)
             for info in qvr.catalog(build):
-                if not served(build, info.key):
-                    continue
                 for updates in (0, 3):
                     with self.subTest(build=build, key=info.key, updates=updates):
                         status, out, err = replay(["--key", info.key, "--library", str(library), "--updates",
@@ -67,6 +66,13 @@ class AgainstTool(unittest.TestCase):
             status, out, err = replay(["--list", "--json", "--build", build])
             self.assertEqual(status, 0, err)
             self.assertEqual(json.loads(out)["build"], build)
+
+    def test_the_carried_catalog_is_the_tools(self):
+        for build in BUILDS:
+            with self.subTest(build=build):
+                status, out, err = replay(["--list", "--json", "--build", build])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(json.loads(package_file(f"catalog/{build}.json").read_text()), json.loads(out))
 
 
 if __name__ == "__main__":

@@ -8,13 +8,13 @@ from unittest import mock
 
 import qvrindicators as qvr
 from qvrindicators.locate import BUILDS, library_path
-from support import TEST_PARAMS, sample_bars, served_keys
+from support import TEST_PARAMS, sample_bars, catalog_keys
 
 
 class Instances(unittest.TestCase):
     def test_update_and_values_give_the_rows_of_run(self):
         frame, _ = sample_bars(rows=120)
-        for key in served_keys():
+        for key in catalog_keys():
             with self.subTest(key=key):
                 params = TEST_PARAMS.get(key)
                 ind = qvr.Indicator(key, params=params)
@@ -123,12 +123,9 @@ class Refusals(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             text = Path(d) / "libQVRIndicators.so"
             text.write_text("not a library")
-            real = library_path("full")
             for path, message in ((Path(d) / "none.so", "cannot load library"), (text, "cannot load library")):
                 with self.subTest(path=path), self.assertRaises(qvr.LibraryNotFoundError) as e:
-                    # The replay tool is found beside the real library.
-                    with mock.patch.dict(os.environ, {"QVR_REPLAY": str(real.parent.parent / "qvr-replay")}):
-                        qvr.Indicator("STATICPCL", library=path)
+                    qvr.Indicator("STATICPCL", library=path)
                 self.assertIn(message, str(e.exception))
             with mock.patch.dict(os.environ, {"QVR_BUILD_TREE": d, "QVR_LIBRARY": ""}):
                 with self.assertRaises(qvr.LibraryNotFoundError) as e:
