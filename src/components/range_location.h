@@ -18,8 +18,9 @@ double rangeLocation(const Indicator& bars, Series& rangeSeries, Series& positio
   double lowestLow = 0;
   bars.highSeries.highestAndLowestOf(bars.lowSeries, lookback, highestHigh, lowestLow);
   const double close = bars.closeSeries.at(0);
-  rangeSeries.push(highestHigh - lowestLow);
-  positionSeries.push(close - lowestLow);
+  const int head = rangeSeries.nextHead();  // the two series are always pushed together
+  rangeSeries.pushAt(head, highestHigh - lowestLow);
+  positionSeries.pushAt(head, close - lowestLow);
   double rangeSum = 0;
   double positionSum = 0;
   rangeSeries.sumsWith(positionSeries, sumLength, rangeSum, positionSum);
