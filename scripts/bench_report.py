@@ -42,7 +42,13 @@ def instruction_table(counts):
         out.append(f"| {key} ({row['parameters']}) | {row['newBar']:,.1f}{missed} | "
                    f"{target:,.0f} ({INSTRUCTIONS_BEFORE[key]:,.0f}) | {row['update']:,.1f} | {row['read']:,.1f} |")
     worst = max(row["read"] for row in counts.values())
-    out += ["", f"Target per read: at most {READ_TARGET} instructions; the most any key takes is {worst:.1f}.", ""]
+    out += ["", f"Target per read: at most {READ_TARGET} instructions; the most any key takes is {worst:.1f}.", "",
+            "The nine bar series, and the series that the swing detector, RATIO and VEGA read on every bar, are "
+            "stored inside the instance, since their capacities are fixed: the bytes are the same, in one "
+            "allocation instead of one per series, so the memory column above is unchanged but for a little "
+            "allocator overhead. An instance now exists whole or not at all: when its memory (or that of a "
+            "series still allocated apart) cannot be had, creation answers -1 and consumes no id "
+            "(tests/fault/creation_fault_test.cpp).", ""]
     return out
 
 
