@@ -22,7 +22,7 @@ BoxQuery refused(int status, std::string problem) {
 
 // A positive decimal without sign or leading zeros, as the library writes it.
 bool parseInterval(std::string_view text, int32_t& out) {
-  if (text.empty() || text[0] == '0') return false;
+  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && ptr == text.data() + text.size();
 }
