@@ -51,9 +51,10 @@ class ReplayTool : public ::testing::Test {
     return p;
   }
 
-  RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null") {
+  RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null",
+                const std::string& program = QVR_REPLAY_PROGRAM) {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string cmd = std::string("'") + QVR_REPLAY_PROGRAM + "' " + args + " <'" + stdinFile + "' >'" +
+    const std::string cmd = "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
                             out.string() + "' 2>'" + err.string() + "'";
     RunResult r;
     const int raw = std::system(cmd.c_str());
@@ -217,6 +218,54 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   ASSERT_EQ(json.status, 0);
   EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
   EXPECT_TRUE(json.errLines.empty());
+}
+
+TEST_F(ReplayTool, ParametersByNameActAsByIndex) {
+  const std::string bars = "'" + write("bars.csv", threeDays()).string() + "'";
+  const RunResult byIndex = run("--all '" + (dir_ / "i").string() + "' --param SWINGMAP:4=1 " + bars);
+  const RunResult byName = run("--key SWINGMAP --param signal_level=1 " + bars);
+  const RunResult byKeyAndName = run("--all '" + (dir_ / "n").string() + "' --param SWINGMAP:signal_level=1 " + bars);
+  ASSERT_EQ(byIndex.status, 0);
+  ASSERT_EQ(byName.status, 0);
+  ASSERT_EQ(byKeyAndName.status, 0);
+  EXPECT_EQ(byName.out, readFile(dir_ / "i" / "SWINGMAP.csv"));
+  EXPECT_NE(byName.out, run("--key SWINGMAP " + bars).out);  // the setting matters on these bars
+  EXPECT_EQ(readFile(dir_ / "n" / "SWINGMAP.csv"), readFile(dir_ / "i" / "SWINGMAP.csv"));
+}
+
+// The program copied into a tree that holds the early library alone, where
+// a build tree or an installation puts it.
+TEST_F(ReplayTool, BuildLoadsItsOwnLibraryFromTheBuildTreeOrTheInstallation) {
+  const fs::path bars = write("bars.csv", threeDays());
+  const std::string early = std::string(QVR_BUILD_TREE) + "/early/libQVRIndicators.so";
+  const std::string args = "--key SWINGRSI --updates 3 '" + bars.string() + "'";
+  const RunResult expected = run("--library '" + early + "' " + args);
+  ASSERT_EQ(expected.status, 0);
+  const struct {
+    const char* program;
+    const char* library;
+  } layouts[] = {{"tree/qvr-replay", "tree/early/libQVRIndicators.so"},
+                 {"prefix/bin/qvr-replay", "prefix/lib/qvrindicators/early/libQVRIndicators.so"}};
+  for (const auto& layout : layouts) {
+    fs::create_directories((dir_ / layout.library).parent_path());
+    fs::create_directories((dir_ / layout.program).parent_path());
+    fs::copy_file(QVR_REPLAY_PROGRAM, dir_ / layout.program);
+    fs::copy_file(early, dir_ / layout.library);
+    const std::string program = (dir_ / layout.program).string();
+    const RunResult r = run("--build early " + args, "/dev/null", program);
+    EXPECT_EQ(r.status, 0) << layout.program << ": " << (r.errLines.empty() ? "" : r.errLines[0]);
+    EXPECT_EQ(r.out, expected.out) << layout.program;
+    // Without --build the full library is looked for, and is not there.
+    const RunResult full = run(args, "/dev/null", program);
+    EXPECT_EQ(full.status, 1);
+    ASSERT_EQ(full.errLines.size(), 1u);
+    EXPECT_NE(full.errLines[0].find("full/libQVRIndicators.so"), std::string::npos) << full.errLines[0];
+    // --library still names the file.
+    const RunResult named = run("--build early --library '" + (dir_ / "none.so").string() + "' " + args, "/dev/null",
+                                program);
+    ASSERT_EQ(named.errLines.size(), 1u);
+    EXPECT_NE(named.errLines[0].find("cannot load library " + (dir_ / "none.so").string()), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool fail(const std::string& message) {
 }
 
 std::string libraryPath(const Options& o) {
-  return o.library.empty() ? programDirectory() + libraryFileName("full") : o.library;
+  return o.library.empty() ? defaultLibraryPath(o.build.empty() ? "full" : o.build) : o.library;
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
