@@ -233,6 +233,61 @@ TEST_F(ReplayTool, ParametersByNameActAsByIndex) {
   EXPECT_EQ(readFile(dir_ / "n" / "SWINGMAP.csv"), readFile(dir_ / "i" / "SWINGMAP.csv"));
 }
 
+// One row of each suspect kind, the NaN twice.
+std::string suspectDays() {
+  return std::string(kHeader) +
+         "20240102,930,10,13,9,12,100,50\n"
+         "20240102,931,12,12.5,11,nan,80,40\n"
+         "20240102,932,12,11,12.5,11.5,80,40\n"
+         "20240103,930,11,11.5,10.5,11,-60,60\n"
+         "20240102,1600,11,12,10,10.5,70,30\n"
+         "20240104,930,10.5,11,10,10.75,inf,50\n";
+}
+
+TEST_F(ReplayTool, SuspectRowsAreReplayedAndToldOfOnceAKind) {
+  const fs::path bars = write("bars.csv", suspectDays());
+  const RunResult r = run("--key STATICPCL '" + bars.string() + "'");
+  ASSERT_EQ(r.status, 0);
+  const std::string at = ", the first at " + bars.string() + ":";
+  EXPECT_EQ(r.errLines, (std::vector<std::string>{
+                            "qvr-replay: warning: 2 rows with a NaN or infinite price or volume" + at + "3",
+                            "qvr-replay: warning: 1 row with a high below the low, or an open or close outside the "
+                            "range" + at + "4",
+                            "qvr-replay: warning: 1 row with a negative volume" + at + "5",
+                            "qvr-replay: warning: 1 row with a date and time earlier than the previous row's" + at + "6",
+                        }));
+  EXPECT_EQ(lines(r.out).size(), 7u);
+  const RunResult all = run("--all '" + (dir_ / "all").string() + "' '" + bars.string() + "'");
+  ASSERT_EQ(all.status, 0);
+  EXPECT_EQ(readFile(dir_ / "all" / "STATICPCL.csv"), r.out);
+}
+
+TEST_F(ReplayTool, StrictStopsAtTheFirstSuspectRow) {
+  const fs::path bars = write("bars.csv", suspectDays());
+  const RunResult r = run("--key STATICPCL --strict '" + bars.string() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errLines,
+            std::vector<std::string>{"qvr-replay: " + bars.string() + ":3: a NaN or infinite price or volume (--strict)"});
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 2u);  // the header and the sound first bar
+  EXPECT_EQ(rows[1].rfind("20240102,930,", 0), 0u);
+  const RunResult sound = run("--key STATICPCL --strict '" + write("sound.csv", threeDays()).string() + "'");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_TRUE(sound.errLines.empty());
+}
+
+TEST_F(ReplayTool, AFileWithoutBarsIsAnErrorThatWritesNothing) {
+  const fs::path bars = write("empty.csv", std::string(kHeader) + "\n  \n");
+  for (const std::string& mode : {std::string("--key STATICPCL"), "--all '" + (dir_ / "out").string() + "'"}) {
+    const RunResult r = run(mode + " '" + bars.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errLines, std::vector<std::string>{"qvr-replay: no bars in " + bars.string()});
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  EXPECT_EQ(run("--key STATICPCL -", bars.string()).errLines, std::vector<std::string>{"qvr-replay: no bars in <stdin>"});
+}
+
 // The program copied into a tree that holds the early library alone, where
 // a build tree or an installation puts it.
 TEST_F(ReplayTool, BuildLoadsItsOwnLibraryFromTheBuildTreeOrTheInstallation) {

@@ -20,6 +20,9 @@ void printUsage(std::ostream& out) {
          "  --outputs LIST     outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110\n"
          "                     (default: the key's outputs; with --key only)\n"
          "  --updates K        feed each bar as K calls while it forms, as a live host does\n"
+         "  --strict           stop at the first suspect row (NaN or infinite numbers, prices outside\n"
+         "                     the bar's range, negative volumes, time going backwards) with exit\n"
+         "                     code 2; without it each kind is a warning on standard error\n"
          "  --library PATH     library to load (default: the library of the build, found beside this\n"
          "                     program or in ../lib/qvrindicators/ from it)\n"
          "  --build NAME       build: full, single-box, standard, early (default: with --library the\n"
@@ -89,6 +92,8 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       list = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--updates") {
       if (!value(text)) return false;
       if (!parseWhole(text.data(), text.data() + text.size(), o.updates) || o.updates < 0 ||
