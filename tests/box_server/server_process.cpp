@@ -42,11 +42,16 @@ BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::
   while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
   ::close(out[0]);
   const std::string prefix = "listening on ";
-  if (line.rfind(prefix, 0) != 0) throw std::runtime_error("qvr-box-server said '" + line + "'");
+  if (line.rfind(prefix, 0) != 0) {
+    stop();
+    throw std::runtime_error("qvr-box-server said '" + line + "'");
+  }
   address_ = line.substr(prefix.size());
 }
 
-BoxServerProcess::~BoxServerProcess() {
+BoxServerProcess::~BoxServerProcess() { stop(); }
+
+void BoxServerProcess::stop() {
   ::kill(pid_, SIGTERM);
   int status = 0;
   ::waitpid(pid_, &status, 0);

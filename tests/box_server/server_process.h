@@ -25,6 +25,8 @@ class BoxServerProcess {
   std::vector<std::string> log() const;
 
  private:
+  void stop();
+
   std::filesystem::path root_;
   pid_t pid_ = -1;
   std::string address_;

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "box_query.h"
@@ -114,7 +116,10 @@ bool BoxHttpServer::listen(const std::string& address, std::string& error) {
   std::string host = colon == std::string::npos ? "" : address.substr(0, colon);
   const std::string port = colon == std::string::npos ? "" : address.substr(colon + 1);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
+  int portNumber = -1;
+  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), portNumber);
+  if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos ||
+      ec != std::errc() || end != port.data() + port.size() || portNumber > 65535) {
     error = "--listen takes HOST:PORT, got '" + address + "'";
     return false;
   }
@@ -166,11 +171,22 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
       continue;
     }
     ++active_;
-    std::thread([this, fd, from] {
-      handle(fd, from);
-      ::close(fd);
+    try {
+      std::thread([this, fd, from] {
+        try {
+          handle(fd, from);
+        } catch (const std::exception& e) {
+          logLine(from + " - failed: " + e.what());
+        }
+        ::close(fd);
+        --active_;
+      }).detach();
+    } catch (const std::system_error&) {
       --active_;
-    }).detach();
+      respond(fd, 503, "busy\n");
+      logLine(from + " 503 - no thread for the connection");
+      ::close(fd);
+    }
   }
   while (active_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

@@ -86,16 +86,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const BoxStore store(dir);
-  BoxHttpServer server(store, limits, std::cerr);
-  std::string error;
-  if (!server.listen(listen, error)) {
-    std::cerr << "qvr-box-server: " << error << "\n";
+  try {
+    const BoxStore store(dir);
+    BoxHttpServer server(store, limits, std::cerr);
+    std::string error;
+    if (!server.listen(listen, error)) {
+      std::cerr << "qvr-box-server: " << error << "\n";
+      return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << "listening on " << server.address() << std::endl;
+    server.serve(stopping);
+  } catch (const std::exception& e) {
+    std::cerr << "qvr-box-server: " << e.what() << "\n";
     return 1;
   }
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  std::cout << "listening on " << server.address() << std::endl;
-  server.serve(stopping);
   return 0;
 }
