@@ -36,11 +36,10 @@ TEST(BoxQuery, ReadsThePathTheSymbolAndTheInterval) {
 }
 
 struct RefusedCase {
+  const char* name;
   const char* target;
   int status;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.target; }
 
 class RefusedTarget : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -52,24 +51,25 @@ TEST_P(RefusedTarget, AnswersWithoutAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, RefusedTarget,
-    ::testing::Values(RefusedCase{"/test/box3.php?symbol=ES&interval=1", 404},
-                      RefusedCase{"/test/box2.php/../box.php?symbol=ES&interval=1", 404},
-                      RefusedCase{"/test/box2.php", 400}, RefusedCase{"/test/box2.php?symbol=ES", 400},
-                      RefusedCase{"/test/box2.php?interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES&symbol=NQ&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES&interval=0", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES&interval=-1", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES&interval=01", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES&interval=99999999999", 400},
-                      RefusedCase{"/test/box2.php?symbol=E%5&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=..&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=../secret&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=%2e%2e%2fsecret&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=%2Fetc%2Fpasswd&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=a%5Cb&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES%00.txt&interval=1", 400},
-                      RefusedCase{"/test/box2.php?symbol=ES%0Alog&interval=1", 400}));
+    ::testing::Values(RefusedCase{"UnknownPath", "/test/box3.php?symbol=ES&interval=1", 404},
+                      RefusedCase{"DotsInThePath", "/test/box2.php/../box.php?symbol=ES&interval=1", 404},
+                      RefusedCase{"NoQuery", "/test/box2.php", 400}, RefusedCase{"NoInterval", "/test/box2.php?symbol=ES", 400},
+                      RefusedCase{"NoSymbol", "/test/box2.php?interval=1", 400},
+                      RefusedCase{"SymbolTwice", "/test/box2.php?symbol=ES&symbol=NQ&interval=1", 400},
+                      RefusedCase{"IntervalZero", "/test/box2.php?symbol=ES&interval=0", 400},
+                      RefusedCase{"IntervalNegative", "/test/box2.php?symbol=ES&interval=-1", 400},
+                      RefusedCase{"IntervalLeadingZero", "/test/box2.php?symbol=ES&interval=01", 400},
+                      RefusedCase{"IntervalTooLarge", "/test/box2.php?symbol=ES&interval=99999999999", 400},
+                      RefusedCase{"BadPercent", "/test/box2.php?symbol=E%5&interval=1", 400},
+                      RefusedCase{"EmptySymbol", "/test/box2.php?symbol=&interval=1", 400},
+                      RefusedCase{"ParentDirectory", "/test/box2.php?symbol=..&interval=1", 400},
+                      RefusedCase{"ParentPath", "/test/box2.php?symbol=../secret&interval=1", 400},
+                      RefusedCase{"EncodedParentPath", "/test/box2.php?symbol=%2e%2e%2fsecret&interval=1", 400},
+                      RefusedCase{"AbsolutePath", "/test/box2.php?symbol=%2Fetc%2Fpasswd&interval=1", 400},
+                      RefusedCase{"Backslash", "/test/box2.php?symbol=a%5Cb&interval=1", 400},
+                      RefusedCase{"Nul", "/test/box2.php?symbol=ES%00.txt&interval=1", 400},
+                      RefusedCase{"LineFeed", "/test/box2.php?symbol=ES%0Alog&interval=1", 400}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoxQuery, SymbolsThatNameAFileInsideTheDirectory) {
   for (const char* ok : {"ES", ".DJI", "BRK.B", "6E", "<unk>", "a b", "\xc3\xa9"}) EXPECT_TRUE(isSafeSymbol(ok)) << ok;

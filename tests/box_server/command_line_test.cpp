@@ -27,7 +27,8 @@ std::string slurp(const fs::path& p) {
 
 ServerRun runServer(const std::string& args) {
   const fs::path dir = fs::path(::testing::TempDir());
-  const fs::path out = dir / "box_server_out.txt", err = dir / "box_server_err.txt";
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path out = dir / (test + "_out.txt"), err = dir / (test + "_err.txt");
   // A server that starts after all ends by the time-out, as a failure of the test.
   const std::string cmd = std::string("timeout 10 '") + QVR_BOX_SERVER_PROGRAM + "' " + args + " </dev/null >'" + out.string() +
                           "' 2>'" + err.string() + "'";

@@ -109,27 +109,33 @@ TEST_F(BoxServer, RawTraversalAttemptsAreRefused) {
 }
 
 TEST_F(BoxServer, SlowAndOversizedRequestsAreCutOff) {
-  BoxServerProcess server(root_, {"--timeout-ms", "300", "--max-connections", "1"});
+  BoxServerProcess server(root_, {"--timeout-ms", "300"});
   const auto start = std::chrono::steady_clock::now();
-  // Half a request, then the rest after the time-out: the server has answered and closed by then.
-  EXPECT_EQ(exchange(server.port(), "GET /test/box2.php?sym", 1000, "bol=ES&interval=1 HTTP/1.1\r\n\r\n")
-                .rfind("HTTP/1.1 408 ", 0),
-            0u);
+  // Half a request and no more: the server answers and closes at its time-out.
+  EXPECT_EQ(exchange(server.port(), "GET /test/box2.php?sym").rfind("HTTP/1.1 408 ", 0), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(exchange(server.port(), "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\nX: " + std::string(9000, 'a'))
                 .rfind("HTTP/1.1 431 ", 0),
             0u);
-  // While a slow client holds the one connection allowed, another is turned away, then served.
-  auto slow = std::async(std::launch::async, [&] { return exchange(server.port(), "GET /"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::string full = "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n";
-  EXPECT_EQ(exchange(server.port(), full).rfind("HTTP/1.1 503 ", 0), 0u);
-  EXPECT_EQ(slow.get().rfind("HTTP/1.1 408 ", 0), 0u);
-  EXPECT_EQ(exchange(server.port(), full).rfind("HTTP/1.1 200 ", 0), 0u);
   const auto log = server.log();
-  ASSERT_EQ(log.size(), 5u);
+  ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find(" 408 \"GET /test/box2.php?sym\" cut off: too slow"), std::string::npos) << log[0];
   EXPECT_NE(log[1].find(" 431 "), std::string::npos) << log[1];
+}
+
+TEST_F(BoxServer, ConnectionsBeyondTheBoundAreTurnedAway) {
+  BoxServerProcess server(root_, {"--timeout-ms", "3000", "--max-connections", "1"});
+  // While a slow client holds the one connection allowed, another is turned away, then served.
+  auto slow = std::async(std::launch::async, [&] { return exchange(server.port(), "GET /"); });
+  const std::string full = "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n";
+  std::string answer;
+  for (int attempt = 0; attempt < 100 && answer.rfind("HTTP/1.1 503 ", 0) != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    answer = exchange(server.port(), full);  // served until the slow client is accepted
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
+  EXPECT_EQ(slow.get().rfind("HTTP/1.1 408 ", 0), 0u);
+  EXPECT_EQ(exchange(server.port(), full).rfind("HTTP/1.1 200 ", 0), 0u);
 }
 
 }  // namespace

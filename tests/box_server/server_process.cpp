@@ -12,7 +12,6 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace qvr::test {
 
@@ -66,7 +65,7 @@ std::vector<std::string> BoxServerProcess::log() const {
   return lines;
 }
 
-std::string exchange(int port, const std::string& bytes, int pauseMs, const std::string& more) {
+std::string exchange(int port, const std::string& bytes) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -77,8 +76,6 @@ std::string exchange(int port, const std::string& bytes, int pauseMs, const std:
     throw std::runtime_error("connect");
   }
   ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-  if (!more.empty()) ::send(fd, more.data(), more.size(), MSG_NOSIGNAL);
   std::string answer;
   char chunk[4096];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -32,9 +32,8 @@ class BoxServerProcess {
   std::string address_;
 };
 
-// Sends bytes to 127.0.0.1:port, then waits for pauseMs more and sends more
-// (when given); returns all the server answered until it closed the
-// connection, or until 5 seconds passed.
-std::string exchange(int port, const std::string& bytes, int pauseMs = 0, const std::string& more = {});
+// Sends bytes to 127.0.0.1:port; returns all the server answered until it
+// closed the connection, or until 5 seconds passed.
+std::string exchange(int port, const std::string& bytes);
 
 }  // namespace qvr::test

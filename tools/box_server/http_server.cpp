@@ -165,8 +165,8 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
                             static_cast<suseconds_t>(limits_.timeout.count() % 1000 * 1000)};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     if (active_ >= limits_.maxConnections) {
-      respond(fd, 503, "busy\n");
       logLine(from + " 503 - too many connections");
+      respond(fd, 503, "busy\n");
       ::close(fd);
       continue;
     }
@@ -178,13 +178,13 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
         } catch (const std::exception& e) {
           logLine(from + " - failed: " + e.what());
         }
+        --active_;  // before the close that the client sees, so that it may come straight back
         ::close(fd);
-        --active_;
       }).detach();
     } catch (const std::system_error&) {
       --active_;
-      respond(fd, 503, "busy\n");
       logLine(from + " 503 - no thread for the connection");
+      respond(fd, 503, "busy\n");
       ::close(fd);
     }
   }
@@ -194,10 +194,11 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
 void BoxHttpServer::handle(int fd, std::string peer) {
   const RequestHead head = readHead(fd, limits_);
   const std::string requestLine = head.text.substr(0, head.text.find_first_of("\r\n"));
+  // Logged before the answer goes out, so that whoever has the answer finds the line.
   auto finish = [&](int status, const std::string& body, const std::string& note) {
-    if (status > 0) respond(fd, status, body);
     logLine(peer + " " + (status > 0 ? std::to_string(status) : "-") + " \"" + printable(requestLine) + "\" " +
             note);
+    if (status > 0) respond(fd, status, body);
   };
   if (head.status == 408) return finish(408, "request not received in time\n", "cut off: too slow");
   if (head.status == 431) return finish(431, "request too large\n", "cut off: too large");
