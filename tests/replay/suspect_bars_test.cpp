@@ -45,9 +45,10 @@ TEST_P(OneBar, IsJudgedByItsOwnNumbersAndThePreviousTime) {
     EXPECT_STREQ(kind, GetParam().kind);
 }
 
-const char kNotFinite[] = "a NaN or infinite price or volume";
-const char kRange[] = "a high below the low, or an open or close outside the range";
-const char kNegative[] = "a negative volume";
+const char kNotFinite[] = "NaN or infinite prices or volumes";
+const char kHighBelowLow[] = "a high below the low";
+const char kRange[] = "an open or close outside the high-low range";
+const char kNegative[] = "negative volumes";
 const char kEarlier[] = "a date and time earlier than the previous row's";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SuspectCase{"InfiniteHigh", bar(10, kInf, 9, 10), kNotFinite},
                       SuspectCase{"NaNVolume2", bar(10, 11, 9, 10, 1, kNaN), kNotFinite},
                       SuspectCase{"MinusInfiniteVolume1", bar(10, 11, 9, 10, -kInf), kNotFinite},
-                      SuspectCase{"HighBelowLow", bar(10, 9, 11, 10), kRange},
+                      SuspectCase{"HighBelowLow", bar(10, 9, 11, 10), kHighBelowLow},
                       SuspectCase{"OpenAboveHigh", bar(12, 11, 9, 10), kRange},
                       SuspectCase{"OpenBelowLow", bar(8, 11, 9, 10), kRange},
                       SuspectCase{"CloseAboveHigh", bar(10, 11, 9, 11.5), kRange},
@@ -85,10 +86,10 @@ TEST(SuspectBars, ReportsEachKindOnceWithItsFirstPlaceAndCount) {
   std::ostringstream out;
   s.report(out, "qvr-replay: ");
   EXPECT_EQ(out.str(),
-            "qvr-replay: warning: 2 rows with a NaN or infinite price or volume, the first at bars.csv:3\n"
-            "qvr-replay: warning: 1 row with a high below the low, or an open or close outside the range, the first "
-            "at bars.csv:4\n"
-            "qvr-replay: warning: 2 rows with a negative volume, the first at bars.csv:4\n"
+            "qvr-replay: warning: 2 rows with NaN or infinite prices or volumes, the first at bars.csv:3\n"
+            "qvr-replay: warning: 1 row with a high below the low, the first at bars.csv:4\n"
+            "qvr-replay: warning: 2 rows with an open or close outside the high-low range, the first at bars.csv:4\n"
+            "qvr-replay: warning: 2 rows with negative volumes, the first at bars.csv:4\n"
             "qvr-replay: warning: 1 row with a date and time earlier than the previous row's, the first at "
             "bars.csv:3\n");
   std::ostringstream none;

@@ -250,10 +250,10 @@ TEST_F(ReplayTool, SuspectRowsAreReplayedAndToldOfOnceAKind) {
   ASSERT_EQ(r.status, 0);
   const std::string at = ", the first at " + bars.string() + ":";
   EXPECT_EQ(r.errLines, (std::vector<std::string>{
-                            "qvr-replay: warning: 2 rows with a NaN or infinite price or volume" + at + "3",
-                            "qvr-replay: warning: 1 row with a high below the low, or an open or close outside the "
-                            "range" + at + "4",
-                            "qvr-replay: warning: 1 row with a negative volume" + at + "5",
+                            "qvr-replay: warning: 2 rows with NaN or infinite prices or volumes" + at + "3",
+                            "qvr-replay: warning: 1 row with a high below the low" + at + "4",
+                            "qvr-replay: warning: 1 row with an open or close outside the high-low range" + at + "4",
+                            "qvr-replay: warning: 1 row with negative volumes" + at + "5",
                             "qvr-replay: warning: 1 row with a date and time earlier than the previous row's" + at + "6",
                         }));
   EXPECT_EQ(lines(r.out).size(), 7u);
@@ -267,7 +267,7 @@ TEST_F(ReplayTool, StrictStopsAtTheFirstSuspectRow) {
   const RunResult r = run("--key STATICPCL --strict '" + bars.string() + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errLines,
-            std::vector<std::string>{"qvr-replay: " + bars.string() + ":3: a NaN or infinite price or volume (--strict)"});
+            std::vector<std::string>{"qvr-replay: " + bars.string() + ":3: NaN or infinite prices or volumes (--strict)"});
   const auto rows = lines(r.out);
   ASSERT_EQ(rows.size(), 2u);  // the header and the sound first bar
   EXPECT_EQ(rows[1].rfind("20240102,930,", 0), 0u);

@@ -5,9 +5,10 @@
 namespace {
 
 const char* const kKindText[] = {
-    "a NaN or infinite price or volume",
-    "a high below the low, or an open or close outside the range",
-    "a negative volume",
+    "NaN or infinite prices or volumes",
+    "a high below the low",
+    "an open or close outside the high-low range",
+    "negative volumes",
     "a date and time earlier than the previous row's",
 };
 
@@ -19,12 +20,11 @@ const char* SuspectBars::check(const CsvBar& b, const std::string& where) {
   hasPrevious_ = true;
   previousDate_ = b.date;
   previousTime_ = b.time;
-  const bool finitePrices = std::isfinite(b.open) && std::isfinite(b.high) && std::isfinite(b.low) &&
-                            std::isfinite(b.close);
-  // A price that is not finite counts as that alone, not as outside the range as well.
   const bool seen[kKindCount] = {
-      !finitePrices || !std::isfinite(b.volume1) || !std::isfinite(b.volume2),
-      finitePrices && (b.high < b.low || b.open < b.low || b.open > b.high || b.close < b.low || b.close > b.high),
+      !std::isfinite(b.open) || !std::isfinite(b.high) || !std::isfinite(b.low) || !std::isfinite(b.close) ||
+          !std::isfinite(b.volume1) || !std::isfinite(b.volume2),
+      b.high < b.low,
+      b.open < b.low || b.open > b.high || b.close < b.low || b.close > b.high,
       b.volume1 < 0 || b.volume2 < 0,
       earlier,
   };

@@ -9,7 +9,8 @@
 
 // Rows a person replaying a file should hear about. The library computes on
 // them as on any other; this only counts them, by kind, with the first place
-// each kind was seen.
+// each kind was seen. The kinds and their words are those of the Python
+// package's check, and a time going backwards besides.
 class SuspectBars {
  public:
   // Looks at the next bar, read at where ("FILE:LINE"). Returns what is
@@ -20,7 +21,7 @@ class SuspectBars {
   void report(std::ostream& out, const std::string& prefix) const;
 
  private:
-  enum Kind { kNotFinite, kOutsideRange, kNegativeVolume, kEarlierTime, kKindCount };
+  enum Kind { kNotFinite, kHighBelowLow, kOutsideRange, kNegativeVolume, kEarlierTime, kKindCount };
   struct Tally {
     int64_t count = 0;
     std::string first;
