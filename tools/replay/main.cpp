@@ -32,7 +32,8 @@ Outcome fail(const std::string& message, Outcome outcome = Outcome::Failed) {
 }
 
 std::string libraryPath(const Options& o) {
-  return o.library.empty() ? defaultLibraryPath(o.build.empty() ? "full" : o.build) : o.library;
+  if (!o.library.empty()) return o.library;
+  return defaultLibraryPath(o.build.empty() ? std::string(qvr::buildName(qvr::Build::Full)) : o.build);
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
@@ -110,7 +111,7 @@ Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCs
   Replayer replayer(lib, o.updates);
   std::vector<std::unique_ptr<std::ofstream>> files;
   std::vector<std::string> paths;
-  std::string error, skipped;
+  std::string error;
   for (const qvr::KeyInfo& key : qvr::keyCatalog(build)) {
     std::vector<std::pair<int, double>> params;
     if (!paramsForKey(build, key, o.params, false, params, error)) return fail(error);
@@ -118,19 +119,13 @@ Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCs
     selectOutputColumns(key, "", columns, error);
     const std::string path = (dir / (std::string(key.key) + ".csv")).string();
     auto file = std::make_unique<std::ofstream>();
-    if (!replayer.add(key.key, o.symbol, params, std::move(columns), *file)) {
-      skipped += (skipped.empty() ? "" : ", ") + std::string(key.key);
-      continue;
-    }
+    if (!replayer.add(key.key, o.symbol, params, std::move(columns), *file))
+      return fail("library " + libraryPath(o) + " does not serve key '" + std::string(key.key) + "'");
     file->open(path, std::ios::binary);
     if (!*file) return fail(path + ": cannot create file");
     files.push_back(std::move(file));
     paths.push_back(path);
   }
-  if (files.empty()) return fail("library " + libraryPath(o) + " serves none of the keys");
-  // Keys the library does not serve (yet) are left out; the others are still written.
-  if (!skipped.empty())
-    std::cerr << "qvr-replay: skipped (library " << libraryPath(o) << " does not serve them): " << skipped << "\n";
   if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   for (size_t i = 0; i < files.size(); ++i) {
     files[i]->close();
@@ -141,7 +136,7 @@ Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCs
 
 Outcome run(const Options& o) {
   const std::optional<qvr::Build> build = selectedBuild(o);
-  if (!build) return fail("unknown build '" + o.build + "' (builds: full, single-box, standard, early)");
+  if (!build) return fail("unknown build '" + o.build + "' (builds: " + buildNameList() + ")");
   if (o.mode == Mode::List) {
     if (o.json)
       printCatalogJson(std::cout, *build);

@@ -5,6 +5,14 @@
 #include <ostream>
 #include <string_view>
 
+#include "core/build.h"
+
+std::string buildNameList() {
+  std::string list;
+  for (qvr::Build b : qvr::kAllBuilds) list += (list.empty() ? "" : ", ") + std::string(qvr::buildName(b));
+  return list;
+}
+
 void printUsage(std::ostream& out) {
   out << "usage: qvr-replay --key KEY [options] BARS.csv       one key, CSV on standard output\n"
          "       qvr-replay --all DIR [options] BARS.csv       every key, DIR/<KEY>.csv each\n"
@@ -25,8 +33,8 @@ void printUsage(std::ostream& out) {
          "                     code 2; without it each kind is a warning on standard error\n"
          "  --library PATH     library to load (default: the library of the build, found beside this\n"
          "                     program or in ../lib/qvrindicators/ from it)\n"
-         "  --build NAME       build: full, single-box, standard, early (default: with --library the\n"
-         "                     name of its directory, else full)\n";
+         "  --build NAME       build: " << buildNameList() << "\n"
+         "                     (default: with --library the name of its directory, else full)\n";
 }
 
 namespace {
