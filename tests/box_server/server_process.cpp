@@ -1,5 +1,7 @@
 #include "server_process.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -50,10 +52,16 @@ BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::
 
 BoxServerProcess::~BoxServerProcess() { stop(); }
 
+// SIGTERM ends the server cleanly: exit code 0, which a sanitizer's finding would change.
 void BoxServerProcess::stop() {
   ::kill(pid_, SIGTERM);
   int status = 0;
   ::waitpid(pid_, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string log;
+    for (const std::string& line : this->log()) log += line + "\n";
+    ADD_FAILURE() << "qvr-box-server ended with wait status " << status << ", its log:\n" << log;
+  }
 }
 
 int BoxServerProcess::port() const { return std::stoi(address_.substr(address_.rfind(':') + 1)); }

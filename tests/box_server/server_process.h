@@ -1,7 +1,8 @@
 #pragma once
 
 // The qvr-box-server program run by a test: started on 127.0.0.1 at a free
-// port over a directory of its own, stopped with SIGTERM at the end.
+// port over a directory of its own, stopped with SIGTERM at the end, when it
+// must exit with code 0.
 #include <sys/types.h>
 
 #include <filesystem>
