@@ -138,5 +138,24 @@ TEST_F(BoxServer, ConnectionsBeyondTheBoundAreTurnedAway) {
   EXPECT_EQ(exchange(server.port(), full).rfind("HTTP/1.1 200 ", 0), 0u);
 }
 
+// A burst far beyond the bound: each client is served or turned away, none
+// reset or left without a word.
+TEST_F(BoxServer, EveryClientOfABurstGetsAnAnswer) {
+  constexpr int kClients = 200;
+  BoxServerProcess server(root_, {"--max-connections", "2"});
+  const std::string full = "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n";
+  std::vector<std::future<std::string>> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.push_back(std::async(std::launch::async, [&] { return exchange(server.port(), full); }));
+  int served = 0, turnedAway = 0;
+  for (auto& c : clients) {
+    const std::string answer = c.get();
+    served += answer.rfind("HTTP/1.1 200 ", 0) == 0;
+    turnedAway += answer.rfind("HTTP/1.1 503 ", 0) == 0;
+  }
+  EXPECT_EQ(served + turnedAway, kClients) << "a connection was reset or left without an answer";
+  EXPECT_GT(served, 0);
+}
+
 }  // namespace
 }  // namespace qvr::test

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -43,6 +44,25 @@ void respond(int fd, int status, const std::string& body) {
   sendAll(fd, "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
                   "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
                   "\r\nConnection: close\r\n\r\n" + body);
+}
+
+// Ends a connection so that the answer reaches the client: a close with
+// request bytes still unread would reset the connection and could discard the
+// answer. So the sending side is shut first, then what the client still sends
+// is read and dropped, for at most linger (64 KiB at most), until it closes.
+void closeGracefully(int fd, std::chrono::milliseconds linger) {
+  ::shutdown(fd, SHUT_WR);
+  const Clock::time_point deadline = Clock::now() + linger;
+  char chunk[4096];
+  for (std::size_t drained = 0; drained < 64 * 1024;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) break;
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) break;
+    drained += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 // Text fit for one log line: printable ASCII kept, every other byte as \xHH.
@@ -167,7 +187,7 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
     if (active_ >= limits_.maxConnections) {
       logLine(from + " 503 - too many connections");
       respond(fd, 503, "busy\n");
-      ::close(fd);
+      closeGracefully(fd, std::chrono::milliseconds(0));  // what has arrived; the loop must not wait
       continue;
     }
     ++active_;
@@ -179,13 +199,13 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
           logLine(from + " - failed: " + e.what());
         }
         --active_;  // before the close that the client sees, so that it may come straight back
-        ::close(fd);
+        closeGracefully(fd, std::min(limits_.timeout, std::chrono::milliseconds(250)));
       }).detach();
     } catch (const std::system_error&) {
       --active_;
       logLine(from + " 503 - no thread for the connection");
       respond(fd, 503, "busy\n");
-      ::close(fd);
+      closeGracefully(fd, std::chrono::milliseconds(0));
     }
   }
   while (active_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
