@@ -93,8 +93,8 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
 
 
 def _script_json(data):
-    """JSON that cannot end the script element it sits in."""
-    return json.dumps(data, allow_nan=False, separators=(",", ":")).replace("</", "<\\/")
+    """JSON that cannot end the script element it sits in: no "<" in it."""
+    return json.dumps(data, allow_nan=False, separators=(",", ":")).replace("<", "\\u003c")
 
 
 def _header(data):

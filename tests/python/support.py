@@ -6,6 +6,7 @@ import os
 import subprocess
 from pathlib import Path
 
+import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
@@ -55,6 +56,16 @@ def replay(args, stdin_text=None):
     return done.returncode, done.stdout, done.stderr
 
 
+def differing_cells(got, want):
+    """(row, column) of the first cells of two float arrays whose bits differ; any
+    NaN equals any NaN."""
+    got, want = np.asarray(got, dtype=np.float64), np.asarray(want, dtype=np.float64)
+    if got.shape != want.shape:
+        return [("shape", got.shape, want.shape)]
+    same = (got.view(np.uint64) == want.view(np.uint64)) | (np.isnan(got) & np.isnan(want))
+    return np.argwhere(~same)[:5].tolist()
+
+
 def png_size(path):
     """Width and height from a PNG's header."""
     with open(path, "rb") as f:
@@ -64,6 +75,6 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "png_size", "replay", "sample_bars", "served", "served_keys"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "differing_cells", "png_size", "replay", "sample_bars", "served", "served_keys"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")
