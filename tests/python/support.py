@@ -4,6 +4,8 @@ import functools
 import io
 import os
 import subprocess
+import tempfile
+import unittest
 from pathlib import Path
 
 import numpy as np
@@ -34,6 +36,25 @@ def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):
         lines = [next(f) for _ in range(rows + 1)]
     text = "".join(lines)
     return pd.read_csv(io.StringIO(text), float_precision="round_trip"), text
+
+
+class SampleFile(unittest.TestCase):
+    """Tests over the first ``rows`` sample bars: ``frame``, and ``bars``, their CSV
+    file in the temporary directory ``out``."""
+
+    rows = 500
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.out = Path(cls.dir.name)
+        cls.frame, text = sample_bars(rows=cls.rows)
+        cls.bars = cls.out / "bars.csv"
+        cls.bars.write_text(text)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
 
 
 @functools.lru_cache(maxsize=None)
@@ -75,6 +96,6 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "differing_cells", "png_size", "replay", "sample_bars", "served", "served_keys"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SampleFile", "differing_cells", "png_size", "replay", "sample_bars", "served", "served_keys"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -5,9 +5,7 @@ tests/browser."""
 import json
 import math
 import struct
-import tempfile
 import unittest
-from pathlib import Path
 from unittest import mock
 
 import numpy as np
@@ -16,7 +14,7 @@ import qvrindicators as qvr
 from qvrindicators import report
 from qvrindicators.describe import changed_params
 from qvrindicators.styles import trade_marks
-from support import TEST_PARAMS, differing_cells, sample_bars
+from support import TEST_PARAMS, SampleFile, differing_cells
 from test_chart import cli
 
 
@@ -57,18 +55,8 @@ class Params(unittest.TestCase):
                 self.assertEqual(changed_params(qvr.catalog().key(key), params), want)
 
 
-class Page(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.TemporaryDirectory()
-        cls.out = Path(cls.dir.name)
-        cls.frame, text = sample_bars(rows=300)
-        cls.bars = cls.out / "bars.csv"
-        cls.bars.write_text(text)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.dir.cleanup()
+class Page(SampleFile):
+    rows = 300
 
     def test_data_holds_each_keys_outputs_and_trade_marks(self):
         keys = ["STATICPCL", "VEGA"]
