@@ -56,9 +56,15 @@
       localization: { timeFormatter: (t) => barLabel(t, true) },
       crosshair: { mode: LC.CrosshairMode.Normal },
     });
-    const entry = { chart, anchor: null, anchorValues: null, onBar: [] };
+    const entry = { chart, anchor: null, anchorValues: null, onBar: [], drawn: new Set() };
     charts.push(entry);
     return entry;
+  }
+
+  // Gives a series its points; the bars that hold a value count as drawn.
+  function fill(entry, series, data) {
+    series.setData(data);
+    data.forEach((point) => ("value" in point || "open" in point) && entry.drawn.add(point.time));
   }
 
   let syncing = false;
@@ -92,7 +98,7 @@
       upColor: raw.colors.up, downColor: raw.colors.down, wickUpColor: raw.colors.up,
       wickDownColor: raw.colors.down, borderVisible: false, priceLineVisible: false,
     }, 0);
-    series.setData(bars.open.map((o, i) => {
+    fill(entry, series, bars.open.map((o, i) => {
       const bar = { time: i, open: o, high: bars.high[i], low: bars.low[i], close: bars.close[i] };
       return [o, bar.high, bar.low, bar.close].every(Number.isFinite) ? bar : { time: i };
     }));
@@ -140,8 +146,8 @@
       const keep = (v, i) => present(v) && (!s.levels_while_open || !state || open.has(state[i]));
       if (!values.some(keep)) continue;
       // Levels do not widen the price scale: it follows the candles.
-      line(entry, l, values, 0, { lineType: LC.LineType.WithSteps, autoscaleInfoProvider: () => null })
-        .setData(points(values, keep));
+      fill(entry, line(entry, l, values, 0, { lineType: LC.LineType.WithSteps, autoscaleInfoProvider: () => null }),
+        points(values, keep));
       drawn[l.name] = l.color;
     }
     return drawn;
@@ -153,7 +159,7 @@
       const values = column(l.name);
       if (!values) continue;
       const series = line(entry, l, values, pane, k.style.states.length ? { lineType: LC.LineType.WithSteps } : {});
-      series.setData(points(values, Number.isFinite));
+      fill(entry, series, points(values, Number.isFinite));
       if (!entry.anchor) {
         entry.anchor = series;
         entry.anchorValues = values;
@@ -171,7 +177,7 @@
       if (!values) continue;
       const series = entry.chart.addSeries(LC.HistogramSeries, { priceLineVisible: false, lastValueVisible: false,
         title: f.label || f.name }, pane);
-      series.setData(values.map((v, i) => (Number.isFinite(v)
+      fill(entry, series, values.map((v, i) => (Number.isFinite(v)
         ? { time: i, value: v, color: v > 0 ? f.color : "#424242" } : { time: i })));
       drawn[f.name] = f.color;
       pane += 1;
@@ -292,7 +298,7 @@
       element("span", "", item, ` ${kind.label}`);
     }
     entry.onBar.push(legend(legendBox, k, drawn));
-    section.dataset.bars = String(entry.anchor ? entry.anchor.data().length : 0);
+    section.dataset.bars = String(entry.drawn.size);
     follow(entry);
   }
 
