@@ -137,7 +137,9 @@ def _draw_panel(ax, lines, result, shown, label, states=()):
     for code, name in states:
         ax.plot([], [], " ", label=f"{code} {name}")
     if states:
-        ax.set_yticks([code for code, _ in states], [name for _, name in states], fontsize=8)
+        codes = [code for code, _ in states]
+        ax.set_yticks(codes, [name for _, name in states], fontsize=8)
+        ax.set_ylim(min(codes) - 0.5, max(codes) + 1.5)  # the legend above the highest code
     lo, hi = ax.get_ylim()
     if lo < 0 < hi:
         ax.axhline(0.0, color="#9e9e9e", linewidth=0.6)
