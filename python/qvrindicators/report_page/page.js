@@ -188,7 +188,7 @@
   // A profile beside the price, for the bar under the cursor: bucket j spans
   // low + (j - 1) * width upwards, width = (high - low) / (N - 1), N one past the
   // last marked (or, without marks, filled) bucket; peaks and zone boundaries
-  // as lines across it.
+  // as lines across it, and the bars it was built from shaded where it says.
   function profile(entry, k, column, series, container) {
     const p = k.style.profile;
     const buckets = [];
@@ -199,51 +199,68 @@
     }
     const low = column(p.low);
     const high = column(p.high);
+    const offsets = p.window ? p.window.map(column) : null;
     const canvas = element("canvas", "profile", container);
     let bar = last;
-    const draw = () => {
-      const scale = entry.chart.priceScale("right").width();
-      const width = Math.round((container.clientWidth - scale) * 0.18);
-      const height = entry.chart.panes()[0].getHeight();
-      const ratio = window.devicePixelRatio || 1;
-      Object.assign(canvas.style, { right: `${scale}px`, width: `${width}px`, height: `${height}px` });
-      canvas.width = width * ratio;
-      canvas.height = height * ratio;
-      const g = canvas.getContext("2d");
-      g.scale(ratio, ratio);
+
+    function histogram(g, x0, width) {
       const values = buckets.map((b) => b[bar]);
       const marked = marks.map((m) => (m ? m[bar] : 0));
       const used = marked.some((m) => m) ? marked : values;
       const n = used.reduce((found, v, j) => (v ? j + 1 : found), 0);
       const lo = low[bar];
-      const hi = high[bar];
+      const step = (high[bar] - lo) / (n - 1) || 1;
       g.font = "11px system-ui, sans-serif";
       g.fillStyle = "#616161";
-      if (n < 2 || !Number.isFinite(lo) || !Number.isFinite(hi)) {
-        g.fillText("no profile yet", 4, 14);
+      if (n < 2 || !Number.isFinite(lo) || !Number.isFinite(high[bar])) {
+        g.fillText("no profile yet", x0 + 4, 14);
         return;
       }
-      const step = (hi - lo) / (n - 1) || 1;
+      g.fillText(`profile at ${barLabel(bar, true)}`, x0 + 4, 14);
       const fullest = Math.max(...values.slice(0, n).filter(Number.isFinite), 1e-12);
-      g.fillText(`profile at ${barLabel(bar, true)}`, 4, 14);
       for (let j = 0; j < n; j += 1) {
         const y1 = series.priceToCoordinate(lo + (j - 1) * step);
         const y2 = series.priceToCoordinate(lo + j * step);
         if (y1 === null || y2 === null || !Number.isFinite(values[j])) continue;
         const w = (values[j] / fullest) * (width - 4);
         g.fillStyle = "rgba(144, 164, 174, 0.75)";
-        g.fillRect(width - w, Math.min(y1, y2), w, Math.max(Math.abs(y1 - y2), 1));
+        g.fillRect(x0 + width - w, Math.min(y1, y2), w, Math.max(Math.abs(y1 - y2), 1));
         if (marked[j] === 2 || marked[j] === 1) {
           const y = series.priceToCoordinate(lo + (j - 0.5) * step);
           g.strokeStyle = marked[j] === 2 ? "#ff8f00" : "#5d4037";
           g.setLineDash(marked[j] === 2 ? [] : [4, 3]);
           g.lineWidth = marked[j] === 2 ? 1.5 : 1;
           g.beginPath();
-          g.moveTo(0, y);
-          g.lineTo(width, y);
+          g.moveTo(x0, y);
+          g.lineTo(x0 + width, y);
           g.stroke();
         }
       }
+    }
+
+    function shadeWindow(g, height) {
+      const [a, b] = offsets.map((o) => o[bar]);
+      if (!Number.isFinite(a) || !Number.isFinite(b)) return;
+      const time = entry.chart.timeScale();
+      const x1 = time.logicalToCoordinate(bar - Math.max(a, b) - 0.5);
+      const x2 = time.logicalToCoordinate(bar - Math.min(a, b) + 0.5);
+      if (x1 === null || x2 === null) return;
+      g.fillStyle = "rgba(255, 245, 157, 0.35)";
+      g.fillRect(x1, 0, x2 - x1, height);
+    }
+
+    const draw = () => {
+      const plot = container.clientWidth - entry.chart.priceScale("right").width();
+      const height = entry.chart.panes()[0].getHeight();
+      const ratio = window.devicePixelRatio || 1;
+      Object.assign(canvas.style, { left: "0px", width: `${plot}px`, height: `${height}px` });
+      canvas.width = plot * ratio;
+      canvas.height = height * ratio;
+      const g = canvas.getContext("2d");
+      g.scale(ratio, ratio);
+      if (offsets) shadeWindow(g, height);
+      const width = Math.round(plot * 0.18);
+      histogram(g, plot - width, width);
     };
     let queued = false;
     const redraw = () => {
