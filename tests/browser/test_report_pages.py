@@ -17,6 +17,8 @@ import pandas as pd
 from matplotlib import image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
 import qvrindicators as qvr  # noqa: E402
@@ -112,6 +114,17 @@ class ReportPages(unittest.TestCase):
                         names = qvr.catalog().key(key).names
                         got = np.array(self.read(key), dtype=float).T
                         self.assertEqual(differing_cells(got, csv[names].to_numpy(dtype=np.float64)), [])
+
+                # The cursor over the bars moves every pane's legend from the newest bar to its bar.
+                legends = "return [...document.querySelectorAll('.legend .at')].map((e) => e.textContent)"
+                newest = self.driver.execute_script(legends)
+                top = self.driver.find_element(By.CSS_SELECTOR, "#bars .chart")
+                ActionChains(self.driver).move_to_element_with_offset(top, -top.size["width"] // 4, 0).perform()
+                at = self.driver.execute_script(legends)
+                self.assertEqual(len(at), len(keys) + 1)
+                self.assertEqual(len(set(newest)), 1, newest)
+                self.assertEqual(len(set(at)), 1, at)
+                self.assertNotEqual(at, newest)
 
                 self.driver.set_window_size(*SIZE)
                 shot = image.imread(io.BytesIO(self.driver.get_screenshot_as_png()), format="png")
