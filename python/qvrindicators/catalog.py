@@ -26,6 +26,7 @@ class ParamInfo:
 class OutputColumn:
     index: int
     name: str
+    meaning: str = ""  # one line with its unit, where the key table gives one
 
 
 @dataclass(frozen=True)
@@ -67,7 +68,8 @@ class Catalog:
                 ParamInfo(p["index"], p["name"], p["rule"], p["low"], p["high"], p["default"], p["note"])
                 for p in k["params"]
             )
-            columns = tuple(OutputColumn(c["index"], c["name"]) for c in k["columns"])
+            meanings = {i: o.get("meaning", "") for o in k["outputs"] for i in range(o["first"], o["last"] + 1)}
+            columns = tuple(OutputColumn(c["index"], c["name"], meanings.get(c["index"], "")) for c in k["columns"])
             self.keys[k["key"]] = KeyInfo(k["key"], k["class"], params, columns, k["outside"])
 
     def __iter__(self):

@@ -53,7 +53,7 @@ def _key_data(frame, info, params, close, **run_args):
         "key": info.key,
         "title": style.title,
         "names": info.names,
-        "meanings": [getattr(c, "meaning", "") for c in info.columns],
+        "meanings": [c.meaning for c in info.columns],
         "changed": changed_params(info, params),
         "columns": _columns(result.to_numpy().T.tolist()),
         "style": dataclasses.asdict(style),
