@@ -5,8 +5,9 @@ standalone build of lightweight-charts and its data, so it opens from file://
 with no network.
 
 Numbers go into the page as JSON numbers, which read back to the same double;
-whole numbers go in without ".0" (0 for 0.0, but -0.0 as it is). The values JSON has no number for go in as the strings "NaN", "Infinity" and
-"-Infinity", which the page turns back into numbers with Number()."""
+whole numbers go in without ".0" (0 for 0.0, but -0.0 as it is). The values
+JSON has no number for go in as the strings "NaN", "Infinity" and "-Infinity",
+which the page turns back into numbers with Number()."""
 
 import dataclasses
 import html
@@ -14,6 +15,8 @@ import json
 import math
 import re
 from pathlib import Path
+
+import numpy as np
 
 from .catalog import catalog
 from .describe import box_note, changed_params, source_text
@@ -23,8 +26,7 @@ from .locate import PACKAGE_DIR, library_path
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 PAGE_DIR = PACKAGE_DIR / "report_page"
-ASSETS = PACKAGE_DIR / "report_assets"
-CHART_LIBRARY = ASSETS / "lightweight-charts.standalone.production.js"
+CHART_LIBRARY = PACKAGE_DIR / "report_assets" / "lightweight-charts.standalone.production.js"
 
 
 def json_number(value):
@@ -36,8 +38,8 @@ def json_number(value):
     return "NaN" if math.isnan(value) else "Infinity" if value > 0 else "-Infinity"
 
 
-def _columns(values):
-    return [[json_number(v) for v in column] for column in values]
+def _numbers(values):
+    return [json_number(v) for v in values]
 
 
 def _key_data(frame, info, params, close, **run_args):
@@ -47,7 +49,8 @@ def _key_data(frame, info, params, close, **run_args):
     marks = []
     if style.trades:
         for label, marker, color, where, price in trade_marks(result, close):
-            marks += [[int(i), json_number(float(price[i])), label, marker, color] for i in where.nonzero()[0]]
+            at = (where & np.isfinite(price)).nonzero()[0]
+            marks += [[int(i), float(price[i]), label, marker, color] for i in at]
         marks.sort(key=lambda m: m[0])
     return {
         "key": info.key,
@@ -55,7 +58,7 @@ def _key_data(frame, info, params, close, **run_args):
         "names": info.names,
         "meanings": [c.meaning for c in info.columns],
         "changed": changed_params(info, params),
-        "columns": _columns(result.to_numpy().T.tolist()),
+        "columns": [_numbers(column) for column in result.to_numpy().T.tolist()],
         "style": dataclasses.asdict(style),
         "marks": marks,
         "note": box_note(style, result),
@@ -74,7 +77,7 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
     data = {
         "source": source_text(source),
         "build": build,
-        "bars": {name: (bars[name] if name in ("date", "time") else [json_number(v) for v in bars[name]])
+        "bars": {name: (bars[name] if name in ("date", "time") else _numbers(bars[name]))
                  for name in ("date", "time", "open", "high", "low", "close", "volume1", "volume2")},
         "colors": {"up": UP, "down": DOWN},
         "openStates": list(OPEN_STATES),

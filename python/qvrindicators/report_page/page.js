@@ -277,7 +277,7 @@
 
   function markers(series, k) {
     LC.createSeriesMarkers(series, k.marks.map(([i, price, label, marker, color]) => (
-      { time: i, position: "atPriceMiddle", price, shape: SHAPES[marker], color, size: 1.2, id: label })));
+      { time: i, position: "atPriceMiddle", price, shape: SHAPES[marker], color, size: 1.2 })));
     const kinds = new Map(k.marks.map(([, , label, marker, color]) => [label, [marker, color]]));
     return [...kinds].map(([label, [marker, color]]) => ({ label, symbol: SYMBOLS[marker], color }));
   }
