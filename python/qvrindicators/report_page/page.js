@@ -8,6 +8,7 @@
   const toNumber = (v) => (typeof v === "string" ? Number(v) : v);
   const bars = Object.fromEntries(Object.entries(raw.bars).map(([name, column]) => [name, column.map(toNumber)]));
   const keys = raw.keys.map((k) => ({ ...k, columns: k.columns.map((column) => column.map(toNumber)) }));
+  // The numbers as drawn, for whoever reads the page with a script.
   window.qvrReport = { bars, keys: Object.fromEntries(keys.map((k) => [k.key, k])) };
 
   const count = bars.date.length;
@@ -297,9 +298,8 @@
     const column = (name) => { const j = k.names.indexOf(name); return j < 0 ? null : k.columns[j]; };
     let drawn = {};
     let kinds = [];
-    let price = null;
     if (overPrice) {
-      price = candles(entry);
+      const price = candles(entry);
       drawn = levels(entry, k, column);
       if (s.trades) kinds = markers(price, k);
       if (s.profile) Object.assign(drawn, profile(entry, k, column, price, container));
@@ -322,10 +322,9 @@
   const top = document.getElementById("bars");
   const priceEntry = newChart(top.querySelector(".chart"), 380);
   candles(priceEntry);
-  const barsLegend = legend(top.querySelector(".legend"),
-    { names: ["open", "high", "low", "close", "volume1", "volume2"], meanings: [], style: { states: [] },
-      columns: ["open", "high", "low", "close", "volume1", "volume2"].map((n) => bars[n]) }, {});
-  priceEntry.onBar.push(barsLegend);
+  const fields = ["open", "high", "low", "close", "volume1", "volume2"];
+  priceEntry.onBar.push(legend(top.querySelector(".legend"),
+    { names: fields, meanings: [], style: { states: [] }, columns: fields.map((n) => bars[n]) }, {}));
   follow(priceEntry);
   const panes = document.getElementById("panes");
   keys.forEach((k) => keyPane(k, panes));
