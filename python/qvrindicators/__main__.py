@@ -88,9 +88,8 @@ def _every_key(frame, args, chart):
 
     from .catalog import catalog
     from .errors import UnknownKeyError
-    from .locate import library_path
 
-    keys = catalog(args.build, library_path(args.build, args.library))
+    keys = catalog(args.build)
     params = _key_params(args)
     for key in params:
         keys.key(key)

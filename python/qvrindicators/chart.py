@@ -7,8 +7,8 @@ from matplotlib.ticker import FuncFormatter, MaxNLocator
 
 from .catalog import catalog
 from .describe import box_note, changed_params, source_text, window_text
-from .frame import bar_columns, run
-from .locate import library_path
+from .frame import bar_columns
+from .runs import run
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 DPI = 100
@@ -243,7 +243,7 @@ def chart(frame, key, output, params=None, updates=0, symbol=None, build="full",
     """Runs ``key`` over ``frame`` and writes its chart as a PNG to ``output``;
     ``source`` names the bars file in the chart."""
     result = run(frame, key, params=params, updates=updates, symbol=symbol, build=build, library=library)
-    info = catalog(build, library_path(build, library)).key(key)
+    info = catalog(build).key(key)
     fig = draw(frame, result, key, size=size, bars=bars, title=title, source=source,
                changed=changed_params(info, params))
     fig.savefig(output, dpi=DPI, format="png")

@@ -14,15 +14,17 @@ import html
 import json
 import math
 import re
+import warnings
 from pathlib import Path
 
 import numpy as np
 
 from .catalog import catalog
 from .describe import box_note, changed_params, source_text
-from .errors import LibraryNotFoundError, UnknownKeyError
-from .frame import bar_columns, run
-from .locate import PACKAGE_DIR, library_path
+from .errors import BarsError, LibraryNotFoundError, UnknownKeyError
+from .frame import bar_columns
+from .locate import PACKAGE_DIR
+from .runs import run
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 PAGE_DIR = PACKAGE_DIR / "report_page"
@@ -68,30 +70,36 @@ def _key_data(frame, info, params, close, **run_args):
 def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
     """What the page draws: the bars and, per key of ``build`` (or of ``keys``) that
     the library serves, its outputs and style. Returns (data, keys left out)."""
-    path = library_path(build, library)
-    table = catalog(build, path)
+    table = catalog(build)
     params = params or {}
     for key in list(keys or ()) + list(params):
         table.key(key)
     bars = bar_columns(frame)
+    if not len(frame):
+        raise BarsError(f"no bars in {source or 'the frame'}")
     data = {
         "source": source_text(source),
         "build": build,
-        "bars": {name: (bars[name] if name in ("date", "time") else _numbers(bars[name]))
+        "bars": {name: bars[name].tolist() if name in ("date", "time") else _numbers(bars[name].tolist())
                  for name in ("date", "time", "open", "high", "low", "close", "volume1", "volume2")},
         "colors": {"up": UP, "down": DOWN},
         "openStates": list(OPEN_STATES),
         "keys": [],
     }
     skipped = []
-    for info in table:
-        if keys and info.key not in keys:
-            continue
-        try:
-            data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
-                                          library=path, **run_args))
-        except UnknownKeyError:
-            skipped.append(info.key)
+    # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        for info in table:
+            if keys and info.key not in keys:
+                continue
+            try:
+                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
+                                              library=library, **run_args))
+            except UnknownKeyError:
+                skipped.append(info.key)
+    for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
+        warnings.warn(message, category, stacklevel=2)
     return data, skipped
 
 

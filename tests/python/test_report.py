@@ -6,6 +6,7 @@ import json
 import math
 import struct
 import unittest
+import warnings
 from unittest import mock
 
 import numpy as np
@@ -116,19 +117,30 @@ class Page(SampleFile):
         self.assertFalse("<script>alert" in page)
 
     def test_bad_input_gives_one_line(self):
+        header_only = self.out / "header-only.csv"
+        header_only.write_text(self.bars.read_text().splitlines()[0] + "\n")
         cases = [
-            (("--keys", "NOPE"), "unknown key 'NOPE'"),
-            (("--param", "NOPE:0=1"), "unknown key 'NOPE'"),
-            (("--param", "VEGA:nothing=1"), "has no parameter 'nothing'"),
+            ((self.bars, "--keys", "NOPE"), "unknown key 'NOPE'"),
+            ((self.bars, "--param", "NOPE:0=1"), "unknown key 'NOPE'"),
+            ((self.bars, "--param", "VEGA:nothing=1"), "has no parameter 'nothing'"),
+            ((header_only,), f"no bars in {header_only}"),
         ]
         for args, text in cases:
             with self.subTest(args=args):
                 path = self.out / "bad.html"
-                done = cli("report", self.bars, "-o", path, *args)
+                done = cli("report", "-o", path, *args)
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
                 self.assertIn(text, done.stderr)
                 self.assertFalse(path.exists())
+
+    def test_suspect_rows_are_warned_about_once(self):
+        frame = self.frame.copy()
+        frame.loc[10, "close"] = float("nan")
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            report.page_data(frame, keys=["RATIO", "VOLDELTA", "COMBO"])
+        self.assertEqual([(w.category, "NaN" in str(w.message)) for w in caught], [(qvr.BarsWarning, True)])
 
     def test_a_missing_chart_library_says_how_to_fetch_it(self):
         with mock.patch.object(report, "CHART_LIBRARY", self.out / "absent.js"):
