@@ -76,18 +76,11 @@ def _key_params(args):
     return params
 
 
-def _skipped(keys):
-    if keys:
-        print(f"qvrindicators: skipped (the library does not serve them): {', '.join(keys)}", file=sys.stderr)
-
-
 def _every_key(frame, args, chart):
-    """Charts every key of the build into args.output; keys the library does not
-    serve (yet) are named on one line of standard error and left out."""
+    """Charts every key of the build into args.output."""
     from pathlib import Path
 
     from .catalog import catalog
-    from .errors import UnknownKeyError
 
     keys = catalog(args.build)
     params = _key_params(args)
@@ -95,24 +88,18 @@ def _every_key(frame, args, chart):
         keys.key(key)
     out = Path(args.output)
     out.mkdir(parents=True, exist_ok=True)
-    skipped = []
     for info in keys:
         path = out / f"{info.key}.png"
-        try:
-            chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
-                  build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0), source=args.bars)
-        except UnknownKeyError:
-            skipped.append(info.key)
-            continue
+        chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
+              build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0), source=args.bars)
         print(path)
-    _skipped(skipped)
 
 
 def _report(frame, args):
     from .report import report
 
-    _skipped(report(frame, args.output, keys=args.keys, params=_key_params(args), source=args.bars,
-                    build=args.build, library=args.library, updates=args.updates, symbol=args.symbol))
+    report(frame, args.output, keys=args.keys, params=_key_params(args), source=args.bars, build=args.build,
+           library=args.library, updates=args.updates, symbol=args.symbol)
     print(args.output)
 
 

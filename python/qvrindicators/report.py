@@ -21,7 +21,7 @@ import numpy as np
 
 from .catalog import catalog
 from .describe import box_note, changed_params, source_text
-from .errors import BarsError, LibraryNotFoundError, UnknownKeyError
+from .errors import BarsError, LibraryNotFoundError
 from .frame import bar_columns
 from .locate import PACKAGE_DIR
 from .runs import run
@@ -68,8 +68,8 @@ def _key_data(frame, info, params, close, **run_args):
 
 
 def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
-    """What the page draws: the bars and, per key of ``build`` (or of ``keys``) that
-    the library serves, its outputs and style. Returns (data, keys left out)."""
+    """What the page draws: the bars and, per key of ``build`` (or of ``keys``), its
+    outputs and style."""
     table = catalog(build)
     params = params or {}
     for key in list(keys or ()) + list(params):
@@ -86,21 +86,16 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         "openStates": list(OPEN_STATES),
         "keys": [],
     }
-    skipped = []
     # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         for info in table:
-            if keys and info.key not in keys:
-                continue
-            try:
+            if not keys or info.key in keys:
                 data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
                                               library=library, **run_args))
-            except UnknownKeyError:
-                skipped.append(info.key)
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
-    return data, skipped
+    return data
 
 
 def _script_json(data):
@@ -133,11 +128,8 @@ def render(data):
 
 
 def report(frame, output, keys=None, params=None, source=None, build="full", library=None, **run_args):
-    """Writes the page of ``frame`` to ``output``; returns the keys left out
-    because the library does not serve them."""
-    data, skipped = page_data(frame, keys=keys, params=params, source=source, build=build, library=library,
-                              **run_args)
+    """Writes the page of ``frame`` to ``output``."""
+    data = page_data(frame, keys=keys, params=params, source=source, build=build, library=library, **run_args)
     output = Path(output)
     output.parent.mkdir(parents=True, exist_ok=True)
     output.write_text(render(data))
-    return skipped

@@ -24,7 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
 import qvrindicators as qvr  # noqa: E402
 from qvrindicators.report import report  # noqa: E402
 from qvrindicators.styles import style_for  # noqa: E402
-from support import DATA, TEST_PARAMS, differing_cells, replay, served_keys  # noqa: E402
+from support import DATA, TEST_PARAMS, catalog_keys, differing_cells, replay  # noqa: E402
 
 CHROMEDRIVER = "/usr/bin/chromedriver"  # Debian's chromium-driver, for Debian's chromium
 SIZE = (1600, 900)
@@ -84,7 +84,7 @@ class ReportPages(unittest.TestCase):
         return json.loads(self.driver.execute_script(READ_COLUMNS, key))
 
     def test_each_sample_page(self):
-        keys = served_keys()
+        keys = catalog_keys()
         for bars in self.samples:
             page = Path(self.dir.name) / bars.stem / "index.html"
             with self.subTest(sample=bars.name):

@@ -14,7 +14,7 @@ import qvrindicators as qvr
 from qvrindicators.__main__ import main
 from qvrindicators.chart import chart, draw
 from qvrindicators.styles import STYLES, names_in
-from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, png_size, served_keys
+from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size
 
 
 def cli(*args):
@@ -47,8 +47,8 @@ def drawn_text_boxes(fig):
 class Charts(SampleFile):
     rows = 400
 
-    def test_every_served_key_gives_a_png_of_the_default_size(self):
-        keys = served_keys()
+    def test_every_key_gives_a_png_of_the_default_size(self):
+        keys = catalog_keys()
         self.assertTrue(keys)
         for key in keys:
             with self.subTest(key=key):
@@ -58,8 +58,8 @@ class Charts(SampleFile):
                 self.assertEqual(png_size(path), (1600, 900))
 
     def test_every_key_draws_from_any_outputs(self):
-        # Keys a library does not serve yet are drawn from made-up outputs, so that
-        # every row of the style table is exercised: zeros, noise around the price, NaN.
+        # Every row of the style table draws whatever the outputs hold: zeros,
+        # noise around the price, NaN.
         rng = np.random.default_rng(7)
         price = self.frame["close"].to_numpy()
         tables = {(info.key, tuple(info.names)): (build, info) for build in BUILDS for info in qvr.catalog(build)}
@@ -165,7 +165,7 @@ class Charts(SampleFile):
                 self.assertEqual([t.get_text() for t in price.texts], [note] if note else [])
 
     def test_no_two_labels_overlap_and_none_is_cut_off(self):
-        for key in served_keys():
+        for key in catalog_keys():
             result = qvr.run(self.frame, key, params=TEST_PARAMS.get(key))
             for bars in (250, 0):
                 with self.subTest(key=key, bars=bars):

@@ -74,8 +74,7 @@ class Page(SampleFile):
     def test_data_holds_each_keys_outputs_and_trade_marks(self):
         keys = ["STATICPCL", "VEGA"]
         params = {k: TEST_PARAMS.get(k) for k in keys if k in TEST_PARAMS}
-        data, skipped = report.page_data(self.frame, keys=keys, params=params, source=self.bars)
-        self.assertEqual(skipped, [])
+        data = report.page_data(self.frame, keys=keys, params=params, source=self.bars)
         self.assertEqual([k["key"] for k in data["keys"]], keys)
         for k in data["keys"]:
             with self.subTest(key=k["key"]):
@@ -110,7 +109,7 @@ class Page(SampleFile):
         done = cli("report", name, "-o", path, "--keys", "RATIO")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertFalse("<img" in path.read_text())
-        data, _ = report.page_data(self.frame, keys=["RATIO"])
+        data = report.page_data(self.frame, keys=["RATIO"])
         data["source"] = "</script><script>alert(1)</script>"
         page = report.render(data)
         self.assertEqual(page.count("</script>"), 3)  # data, chart library, own script
