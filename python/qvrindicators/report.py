@@ -58,7 +58,7 @@ def _key_data(frame, info, params, close, **run_args):
         "key": info.key,
         "title": style.title,
         "names": info.names,
-        "meanings": [c.meaning for c in info.columns],
+        "meanings": [info.meaning(c.index) for c in info.columns],
         "changed": changed_params(info, params),
         "columns": [_numbers(column) for column in result.to_numpy().T.tolist()],
         "style": dataclasses.asdict(style),

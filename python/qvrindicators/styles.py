@@ -47,6 +47,8 @@ class KeyStyle:
     trades: bool = False  # VEGA's entries, exits and stops as markers
     levels_while_open: bool = False  # levels drawn only while a position is open (see OPEN_STATES)
     states: Tuple[Tuple[int, str], ...] = ()  # codes of the panel's line, drawn as steps, and their names
+    # Parameters (index, value) the demo and the tests set so that the chart has something to show.
+    demo_params: Tuple[Tuple[int, float], ...] = ()
 
 
 def _pivots(title):
@@ -86,11 +88,17 @@ STYLES = {
         panel=(Line("wall_score", "#ef6c00", "-", 1.2, "wall score"),),
         panel_label="score",
     ),
-    "MARKETMAP": KeyStyle(title="market profile of a bar window", levels=_PROFILE_LEVELS, profile=Profile()),
+    "MARKETMAP": KeyStyle(
+        title="market profile of a bar window",
+        levels=_PROFILE_LEVELS,
+        profile=Profile(),
+        demo_params=((2, 40),),  # the last 40 bars instead of the newest bar alone
+    ),
     "SWINGMAP": KeyStyle(
         title="market profile between two swings",
         levels=_PROFILE_LEVELS,
         profile=Profile(window=("first_offset", "last_offset")),
+        demo_params=((4, 1),),  # records swings of code 1 and up
     ),
     "SWINGRSI": KeyStyle(
         title="swing value areas and boxes",
@@ -110,6 +118,7 @@ STYLES = {
         levels_while_open=True,
         states=((1, "closed at target"), (2, "no event"), (3, "opened"), (4, "long held"), (5, "short held"),
                 (6, "stopped")),
+        demo_params=((6, 1), (7, 1)),  # trades both sides
     ),
     "RATIO": KeyStyle(
         title="range ratio",
@@ -125,11 +134,13 @@ STYLES = {
         title="volume balance in its range",
         panel=(Line("result", PIVOT, "-", 1.3),),
         panel_label="VDVRS",
+        demo_params=tuple((i, 5) for i in range(5)),  # no defaults: every length 5
     ),
     "VIXDIFF": KeyStyle(
         title="volatility difference",
         panel=(Line("oscillator", PIVOT, "-", 1.3), Line("signal", "#ef6c00", "-", 1.0)),
         panel_label="oscillator",
+        demo_params=tuple((i, 5) for i in range(5)),  # no defaults: every length 5
     ),
     "COMBO": KeyStyle(
         title="TSI, squeeze and random-walk breakout",

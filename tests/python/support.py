@@ -12,20 +12,15 @@ import pandas as pd
 
 import qvrindicators as qvr
 from qvrindicators.locate import BUILDS, build_tree
+from qvrindicators.styles import STYLES
 
 SOURCE_TREE = Path(__file__).resolve().parents[2]
 DATA = SOURCE_TREE / "data"
 REPLAY = build_tree() / "qvr-replay"
 
-# Keys whose parameters have no defaults get values here, and the position
-# tracker is switched on, so that every key has something to show.
-TEST_PARAMS = {
-    "VDVRS": {0: 5, 1: 5, 2: 5, 3: 5, 4: 5},
-    "VIXDIFF": {0: 5, 1: 5, 2: 5, 3: 5, 4: 5},
-    "VEGA": {6: 1, 7: 1},
-    "MARKETMAP": {2: 40},
-    "SWINGMAP": {4: 1},
-}
+# The demo's parameters of the chart styles: keys without defaults get values
+# and the position tracker is switched on, so that every key has something to show.
+TEST_PARAMS = {key: dict(style.demo_params) for key, style in STYLES.items() if style.demo_params}
 
 
 def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):

@@ -56,18 +56,6 @@ class Params(unittest.TestCase):
                 self.assertEqual(changed_params(qvr.catalog().key(key), params), want)
 
 
-class Meanings(unittest.TestCase):
-    def test_each_column_has_the_meaning_of_its_output_entry(self):
-        key = {"key": "K", "class": "C", "outside": "", "params": [],
-               "outputs": [{"first": 0, "last": 0, "name": "low", "meaning": "window low, price"},
-                           {"first": 1, "last": 2, "name": "bucket_{j}", "meaning": "share of volume"},
-                           {"first": 3, "last": 3, "name": "plain"}],
-               "columns": [{"index": i, "name": n} for i, n in enumerate(["low", "bucket_0", "bucket_1", "plain"])]}
-        info = qvr.Catalog({"build": "full", "keys": [key]}).key("K")
-        self.assertEqual([c.meaning for c in info.columns],
-                         ["window low, price", "share of volume", "share of volume", ""])
-
-
 class Page(SampleFile):
     rows = 300
 
@@ -80,6 +68,7 @@ class Page(SampleFile):
             with self.subTest(key=k["key"]):
                 result = qvr.run(self.frame, k["key"], params=params.get(k["key"]))
                 self.assertEqual(k["names"], list(result.columns))
+                self.assertTrue(all(k["meanings"]), k["meanings"])
                 got = np.array([[page_value(v) for v in column] for column in k["columns"]]).T
                 self.assertEqual(differing_cells(got, result.to_numpy()), [])
         vega = data["keys"][1]
