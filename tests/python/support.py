@@ -3,8 +3,11 @@
 import io
 import os
 import subprocess
+import tempfile
+import unittest
 from pathlib import Path
 
+import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
@@ -29,6 +32,25 @@ def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):
     return pd.read_csv(io.StringIO(text), float_precision="round_trip"), text
 
 
+class SampleFile(unittest.TestCase):
+    """Tests over the first ``rows`` sample bars: ``frame``, and ``bars``, their CSV
+    file in the temporary directory ``out``."""
+
+    rows = 500
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.out = Path(cls.dir.name)
+        cls.frame, text = sample_bars(rows=cls.rows)
+        cls.bars = cls.out / "bars.csv"
+        cls.bars.write_text(text)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+
 def catalog_keys(build="full"):
     return [k.key for k in qvr.catalog(build)]
 
@@ -37,6 +59,16 @@ def replay(args, stdin_text=None):
     """Runs the replay tool; returns (exit status, stdout, stderr)."""
     done = subprocess.run([str(REPLAY), *args], input=stdin_text, capture_output=True, text=True)
     return done.returncode, done.stdout, done.stderr
+
+
+def differing_cells(got, want):
+    """(row, column) of the first cells of two float arrays whose bits differ; any
+    NaN equals any NaN."""
+    got, want = np.asarray(got, dtype=np.float64), np.asarray(want, dtype=np.float64)
+    if got.shape != want.shape:
+        return [("shape", got.shape, want.shape)]
+    same = (got.view(np.uint64) == want.view(np.uint64)) | (np.isnan(got) & np.isnan(want))
+    return np.argwhere(~same)[:5].tolist()
 
 
 def png_size(path):
@@ -48,6 +80,7 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "catalog_keys", "png_size", "replay", "sample_bars"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SampleFile", "catalog_keys", "differing_cells", "png_size",
+           "replay", "sample_bars"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")
