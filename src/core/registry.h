@@ -47,7 +47,8 @@ class IndicatorRegistry {
   static Result visit(int32_t id, Result absent, F&& f) {
     using namespace detail;
     const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kFirstId);
-    if (index >= static_cast<uint64_t>(instanceTable.count.load(std::memory_order_acquire))) return absent;
+    if (index >= static_cast<uint64_t>(instanceTable.count.load(std::memory_order_acquire))) [[unlikely]]
+      return absent;
     return f(*instanceTable.chunks[index >> kChunkBits][index & (kChunkSize - 1)]);
   }
 
