@@ -45,8 +45,8 @@ def instruction_table(counts):
     out += ["", f"Target per read: at most {READ_TARGET} instructions; the most any key takes is {worst:.1f}.", "",
             "The nine bar series, and the series that the swing detector, RATIO and VEGA read on every bar, are "
             "stored inside the instance, since their capacities are fixed: the bytes are the same, in one "
-            "allocation instead of one per series, so the memory column above is unchanged but for a little "
-            "allocator overhead. An instance now exists whole or not at all: when its memory (or that of a "
+            "allocation instead of one per series, which saves a little allocator overhead: the memory column "
+            "above stays within 3 % of its figures before this storage moved (10 % allowed). An instance now exists whole or not at all: when its memory (or that of a "
             "series still allocated apart) cannot be had, creation answers -1 and consumes no id "
             "(tests/fault/creation_fault_test.cpp).", ""]
     return out
