@@ -6,6 +6,7 @@ import numpy as np
 import pandas as pd
 
 from .errors import BarsError
+from .groups import run_grouped
 from .indicator import INT32_MAX, INT32_MIN, Indicator
 
 PRICE_COLUMNS = ("open", "high", "low", "close")
@@ -81,24 +82,46 @@ def bar_columns(frame):
     return columns
 
 
-def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None):
-    """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
-    outputs after each bar as a DataFrame with named columns, indexed like
-    ``frame``. With ``updates`` K above 1 each bar is fed as K calls while it forms
-    (see forming_bar), and the row is read after the last."""
-    bars = bar_columns(frame)
-    if isinstance(updates, bool) or not isinstance(updates, numbers.Integral) or not 0 <= updates <= 10000:
-        raise BarsError(f"updates takes a count from 0 to 10000, got {updates!r}")
-    calls = max(int(updates), 1)
-    ind = Indicator(key, params=params, symbol=symbol, build=build, library=library, outputs=outputs)
-    lib, iid = ind._lib, ind.id
-    set_bar, read = lib.QVR_IndicatorSetBar, lib.QVR_IndicatorValue
-    indexes = [c.index for c in ind.columns]
-    rows = np.empty((len(frame), len(indexes)), dtype=np.float64)
+def _feed(ind, bars, calls, out):
+    """Feeds ``bars`` (columns as sequences) to ``ind``, ``calls`` calls a bar, and writes its outputs after each bar into ``out``."""
+    set_bar, read = ind._lib.QVR_IndicatorSetBar, ind._lib.QVR_IndicatorValue
+    iid, indexes = ind.id, [c.index for c in ind.columns]
     fields = zip(bars["bar"], bars["date"], bars["time"], bars["open"], bars["high"], bars["low"], bars["close"],
                  bars["volume1"], bars["volume2"])
     for r, (bar, date, time, o, h, l, c, v1, v2) in enumerate(fields):
         for call in range(1, calls + 1):
-            set_bar(iid, bar, date, time, *forming_bar(o, h, l, c, v1, v2, call, calls))
-        rows[r] = [read(iid, i) for i in indexes]
-    return pd.DataFrame(rows, index=frame.index, columns=[c.name for c in ind.columns])
+            set_bar(iid, int(bar), int(date), int(time), *map(float, forming_bar(o, h, l, c, v1, v2, call, calls)))
+        out[r] = [read(iid, i) for i in indexes]
+
+
+def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, by=None,
+        workers=None):
+    """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
+    outputs after each bar as a DataFrame with named columns, indexed like
+    ``frame``. With ``updates`` K above 1 each bar is fed as K calls while it forms
+    (see forming_bar), and the row is read after the last.
+
+    With ``by`` (a column or an index level) each group of rows is fed, in its
+    order, to an instance of its own with the group's name as its symbol, on a
+    pool of ``workers`` threads (default: the usable cores); the result holds
+    the key's outputs only, each row where its bar was."""
+    bars = bar_columns(frame)
+    if isinstance(updates, bool) or not isinstance(updates, numbers.Integral) or not 0 <= updates <= 10000:
+        raise BarsError(f"updates takes a count from 0 to 10000, got {updates!r}")
+    if by is not None and symbol is not None:
+        raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
+    calls = max(int(updates), 1)
+
+    def start(name):
+        return Indicator(key, params=params, symbol=name, build=build, library=library, outputs=outputs)
+
+    def feed(ind, part, out):
+        _feed(ind, part, calls, out)
+
+    first = start(symbol)
+    if by is None:
+        rows = np.empty((len(frame), len(first.columns)), dtype=np.float64)
+        feed(first, bars, rows)
+    else:
+        rows = run_grouped(frame, by, workers, bars, start, feed, len(first.columns))
+    return pd.DataFrame(rows, index=frame.index, columns=[c.name for c in first.columns])

@@ -1,0 +1,120 @@
+"""Many symbols in one frame: the rows of each group fed to an instance of their
+own, the groups spread over a pool of threads."""
+
+import numbers
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+import pandas as pd
+
+from .errors import BarsError
+
+
+def usable_cores():
+    """The cores this process may run on (its affinity mask where the system has one)."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def check_workers(workers):
+    """The thread count: ``workers``, or the usable cores when it is None."""
+    if workers is None:
+        return usable_cores()
+    if isinstance(workers, bool) or not isinstance(workers, numbers.Integral) or workers < 1:
+        raise BarsError(f"workers takes a thread count of 1 or more, got {workers!r}")
+    return int(workers)
+
+
+def group_labels(frame, by):
+    """Each row's group name: column ``by``, else index level ``by``."""
+    in_columns = by in frame.columns
+    in_index = by is not None and by in frame.index.names
+    if in_columns and in_index:
+        raise BarsError(f"{by!r} is both a column and an index level; rename one to group by the other")
+    if in_index:
+        return frame.index.get_level_values(by)
+    if not in_columns:
+        names = ", ".join(map(str, frame.columns))
+        raise BarsError(f"no column or index level {by!r} to group by (columns: {names})")
+    labels = frame[by]
+    if isinstance(labels, pd.DataFrame):
+        raise BarsError(f"{len(labels.columns)} columns are named {by!r}; group by a column of its own")
+    return labels
+
+
+class Groups:
+    """The rows of a frame grouped by ``by``: ``order`` lists the row positions
+    group after group, each group's rows in their frame order (a stable sort of
+    factorised codes), so a group is the slice starts[g]:ends[g] of ``order``."""
+
+    def __init__(self, frame, by):
+        labels = group_labels(frame, by)
+        codes, self.names = pd.factorize(labels)
+        if len(codes) and codes.min() < 0:
+            row = frame.index[int(np.argmax(codes < 0))]
+            raise BarsError(f"{by!r}, row {row!r}: no group name")
+        self.order = np.argsort(codes, kind="stable")
+        self.sizes = np.bincount(codes, minlength=len(self.names))
+        self.ends = np.cumsum(self.sizes)
+        self.starts = self.ends - self.sizes
+
+    def __len__(self):
+        return len(self.names)
+
+    def numbers(self):
+        """Bar numbers from 1 within each group, in ``order``."""
+        return np.arange(len(self.order), dtype=np.int64) - np.repeat(self.starts, self.sizes) + 1
+
+    def restore(self, grouped):
+        """Rows in ``order`` put back in the frame's order."""
+        rows = np.empty_like(grouped)
+        rows[self.order] = grouped
+        return rows
+
+    def largest_first(self):
+        """Group numbers, the longest first, so that a pool ends with its shortest jobs."""
+        return np.argsort(-self.sizes, kind="stable")
+
+
+def dispatch(job, groups, workers):
+    """Calls ``job(g)`` for every group g on ``workers`` threads that each take
+    the next group as they finish one; returns when all are done."""
+    pending = iter(groups.largest_first().tolist())
+    if workers == 1 or len(groups) <= 1:
+        for g in pending:
+            job(g)
+        return
+
+    def drain():
+        for g in pending:
+            job(g)
+
+    with ThreadPoolExecutor(max_workers=min(workers, len(groups))) as pool:
+        for done in [pool.submit(drain) for _ in range(min(workers, len(groups)))]:
+            done.result()
+
+
+def run_grouped(frame, by, workers, bars, start, feed, width):
+    """The rows of every group of ``frame`` fed in their order to an instance of
+    their own: ``bars`` holds the frame's columns as arrays, ``start(name)``
+    makes the instance of the group named ``name``, ``feed(instance, bars,
+    out)`` fills ``out`` (one row per bar, ``width`` values). A frame without a
+    ``bar`` column numbers each group's bars from 1. Every instance is made
+    before any bar is fed."""
+    workers = check_workers(workers)
+    groups = Groups(frame, by)
+    grouped = {name: np.asarray(values)[groups.order] for name, values in bars.items()}
+    if "bar" not in frame.columns:
+        grouped["bar"] = groups.numbers()
+    instances = [start(str(name)) for name in groups.names]
+    out = np.empty((len(groups.order), width), dtype=np.float64)
+
+    def job(g):
+        part = slice(groups.starts[g], groups.ends[g])
+        feed(instances[g], {name: values[part] for name, values in grouped.items()}, out[part])
+
+    dispatch(job, groups, workers)
+    return groups.restore(out)

@@ -1,0 +1,98 @@
+"""run(by=...) over frames of many symbols against a plain loop over the groups, bit for bit."""
+
+import unittest
+
+import numpy as np
+import pandas as pd
+
+import qvrindicators as qvr
+from support import TEST_PARAMS, sample_bars, served_keys
+
+
+def market(lengths, seed=7, categorical=False):
+    """Sample bars dealt to symbols, ``lengths`` rows each, interleaved at random;
+    each symbol's rows keep the sample's time order."""
+    frame, _ = sample_bars(rows=sum(lengths))
+    names = np.repeat([f"S{i}" for i in range(len(lengths))], lengths)
+    np.random.default_rng(seed).shuffle(names)
+    frame.insert(0, "symbol", pd.Categorical(names) if categorical else names)
+    return frame
+
+
+def per_group(frame, key, by="symbol", **options):
+    """A sequential loop: each group alone through run() with its name as the symbol, put back at its rows."""
+    labels = np.asarray(frame.index.get_level_values(by) if by in frame.index.names else frame[by])
+    alone = frame.drop(columns=[by], errors="ignore")
+    columns = qvr.run(alone.iloc[:0], key, **options).columns
+    rows = np.full((len(frame), len(columns)), np.nan)
+    for name in pd.unique(labels):
+        at = np.flatnonzero(labels == name)
+        rows[at] = qvr.run(alone.iloc[at], key, symbol=str(name), **options).to_numpy()
+    return pd.DataFrame(rows, index=frame.index, columns=columns)
+
+
+class GroupsTestCase(unittest.TestCase):
+    def assertSameBits(self, got, want):
+        self.assertEqual(list(got.columns), list(want.columns))
+        pd.testing.assert_index_equal(got.index, want.index)
+        self.assertTrue(np.array_equal(got.to_numpy().view(np.uint64), want.to_numpy().view(np.uint64)))
+
+
+class AgainstTheLoop(GroupsTestCase):
+    def test_every_key_over_symbols_of_different_lengths(self):
+        frame = market([260, 130, 71, 1, 1, 37])
+        for key in served_keys():
+            with self.subTest(key=key):
+                params = TEST_PARAMS.get(key)
+                self.assertSameBits(qvr.run(frame, key, by="symbol", params=params), per_group(frame, key, params=params))
+
+    def test_layouts_and_options(self):
+        frame = market([150, 90, 9, 1])
+        numbered = frame.assign(bar=frame.groupby("symbol").cumcount() // 2 + 1)  # every bar sent twice
+        cases = [
+            ("categorical symbols", market([150, 90, 9, 1], categorical=True), "symbol", {}),
+            ("index level", frame.set_index("symbol"), "symbol", {}),
+            ("level of a MultiIndex", frame.set_index("symbol", append=True), "symbol", {}),
+            ("other column", frame.rename(columns={"symbol": "ticker"}), "ticker", {}),
+            ("labelled rows", frame.set_axis([f"r{i}" for i in range(len(frame))]), "symbol", {}),
+            ("bar column", numbered, "symbol", {}),
+            ("forming bars", frame, "symbol", {"updates": 3}),
+            ("some outputs", frame, "symbol", {"outputs": ["signal"]}),
+            ("one thread", frame, "symbol", {"workers": 1}),
+            ("more threads than groups", frame, "symbol", {"workers": 9}),
+            ("one-row groups", market([1] * 40), "symbol", {}),
+            ("one group", market([120]), "symbol", {}),
+            ("empty frame", frame.iloc[:0], "symbol", {}),
+        ]
+        for name, data, by, options in cases:
+            with self.subTest(name):
+                workers = options.pop("workers", None)
+                got = qvr.run(data, "RATIO", by=by, workers=workers, **options)
+                self.assertSameBits(got, per_group(data, "RATIO", by=by, **options))
+
+
+class Refusals(unittest.TestCase):
+    def test_bad_input_gives_one_clear_error(self):
+        frame = market([5, 3])
+        cases = [
+            ("missing by column", frame, {"by": "ticker"}, qvr.BarsError, "no column or index level 'ticker'"),
+            ("column and level", frame.set_index("symbol", drop=False), {"by": "symbol"}, qvr.BarsError,
+             "'symbol' is both a column and an index level"),
+            ("no symbol", frame.assign(symbol=["A"] * 7 + [None]), {"by": "symbol"}, qvr.BarsError,
+             "'symbol', row 7: no group name"),
+            ("unknown key", frame, {"by": "symbol", "key": "NOPE"}, qvr.UnknownKeyError, "unknown key 'NOPE'"),
+            ("unknown key, no rows", frame.iloc[:0], {"by": "symbol", "key": "NOPE"}, qvr.UnknownKeyError,
+             "unknown key 'NOPE'"),
+            ("symbol and by", frame, {"by": "symbol", "symbol": "X"}, qvr.BarsError, "with by= each group is named"),
+            *[(f"workers={w!r}", frame, {"by": "symbol", "workers": w}, qvr.BarsError, "workers takes a thread count")
+              for w in (0, -2, 1.5, True)],
+        ]
+        for name, data, options, error, text in cases:
+            with self.subTest(name), self.assertRaises(error) as e:
+                qvr.run(data, options.pop("key", "RATIO"), **options)
+            self.assertIn(text, str(e.exception))
+            self.assertNotIn("\n", str(e.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
