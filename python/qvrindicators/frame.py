@@ -5,6 +5,7 @@ import numbers
 import numpy as np
 import pandas as pd
 
+from .batch import _run_arrays
 from .errors import BarsError
 from .groups import run_grouped
 from .indicator import INT32_MAX, INT32_MIN, Indicator
@@ -62,7 +63,7 @@ def bar_columns(frame):
     """The frame's bars as lists per column, checked as the replay tool checks a CSV:
     date, time, open, high, low, close and volume1 with volume2 (or volume alone,
     counted as volume1 with volume2 0) are needed; bar is optional (row numbers
-    from 1 otherwise); other columns are left alone."""
+    from 1 otherwise, left out here); other columns are left alone."""
     if not isinstance(frame, pd.DataFrame):
         raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
     have = set(frame.columns)
@@ -75,23 +76,9 @@ def bar_columns(frame):
     for name in ["bar", *needed] if "bar" in have else needed:
         values = _numeric(frame, name)
         columns[name] = _integers(frame, name, values) if name in INT_COLUMNS else values.tolist()
-    if "bar" not in columns:
-        columns["bar"] = list(range(1, len(frame) + 1))
     columns["volume1"] = columns.pop(volume1)
     columns.setdefault("volume2", [0.0] * len(frame))
     return columns
-
-
-def _feed(ind, bars, calls, out):
-    """Feeds ``bars`` (columns as sequences) to ``ind``, ``calls`` calls a bar, and writes its outputs after each bar into ``out``."""
-    set_bar, read = ind._lib.QVR_IndicatorSetBar, ind._lib.QVR_IndicatorValue
-    iid, indexes = ind.id, [c.index for c in ind.columns]
-    fields = zip(bars["bar"], bars["date"], bars["time"], bars["open"], bars["high"], bars["low"], bars["close"],
-                 bars["volume1"], bars["volume2"])
-    for r, (bar, date, time, o, h, l, c, v1, v2) in enumerate(fields):
-        for call in range(1, calls + 1):
-            set_bar(iid, int(bar), int(date), int(time), *map(float, forming_bar(o, h, l, c, v1, v2, call, calls)))
-        out[r] = [read(iid, i) for i in indexes]
 
 
 def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, by=None,
@@ -102,26 +89,13 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     (see forming_bar), and the row is read after the last.
 
     With ``by`` (a column or an index level) each group of rows is fed, in its
-    order, to an instance of its own with the group's name as its symbol, on a
-    pool of ``workers`` threads (default: the usable cores); the result holds
-    the key's outputs only, each row where its bar was."""
-    bars = bar_columns(frame)
-    if isinstance(updates, bool) or not isinstance(updates, numbers.Integral) or not 0 <= updates <= 10000:
-        raise BarsError(f"updates takes a count from 0 to 10000, got {updates!r}")
-    if by is not None and symbol is not None:
-        raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
-    calls = max(int(updates), 1)
-
-    def start(name):
-        return Indicator(key, params=params, symbol=name, build=build, library=library, outputs=outputs)
-
-    def feed(ind, part, out):
-        _feed(ind, part, calls, out)
-
-    first = start(symbol)
+    order, to an instance of its own named by the group (see run_grouped), on
+    ``workers`` threads (default: the usable cores)."""
+    options = dict(params=params, updates=updates, build=build, library=library, outputs=outputs)
     if by is None:
-        rows = np.empty((len(frame), len(first.columns)), dtype=np.float64)
-        feed(first, bars, rows)
+        columns, values = _run_arrays(key, bar_columns(frame), symbol=symbol, **options)
+    elif symbol is not None:
+        raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
     else:
-        rows = run_grouped(frame, by, workers, bars, start, feed, len(first.columns))
-    return pd.DataFrame(rows, index=frame.index, columns=[c.name for c in first.columns])
+        columns, values = run_grouped(frame, by, workers, key, bar_columns(frame), **options)
+    return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)

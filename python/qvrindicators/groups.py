@@ -8,6 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 import pandas as pd
 
+from .batch import INT_FIELDS, _run_arrays
 from .errors import BarsError
 
 
@@ -56,23 +57,15 @@ class Groups:
         if len(codes) and codes.min() < 0:
             row = frame.index[int(np.argmax(codes < 0))]
             raise BarsError(f"{by!r}, row {row!r}: no group name")
-        self.order = np.argsort(codes, kind="stable")
+        # Codes of 16 bits sort by radix, in linear time.
+        small = codes.astype(np.uint16) if len(self.names) <= 1 << 16 else codes
+        self.order = np.argsort(small, kind="stable")
         self.sizes = np.bincount(codes, minlength=len(self.names))
         self.ends = np.cumsum(self.sizes)
         self.starts = self.ends - self.sizes
 
     def __len__(self):
         return len(self.names)
-
-    def numbers(self):
-        """Bar numbers from 1 within each group, in ``order``."""
-        return np.arange(len(self.order), dtype=np.int64) - np.repeat(self.starts, self.sizes) + 1
-
-    def restore(self, grouped):
-        """Rows in ``order`` put back in the frame's order."""
-        rows = np.empty_like(grouped)
-        rows[self.order] = grouped
-        return rows
 
     def largest_first(self):
         """Group numbers, the longest first, so that a pool ends with its shortest jobs."""
@@ -97,24 +90,24 @@ def dispatch(job, groups, workers):
             done.result()
 
 
-def run_grouped(frame, by, workers, bars, start, feed, width):
-    """The rows of every group of ``frame`` fed in their order to an instance of
-    their own: ``bars`` holds the frame's columns as arrays, ``start(name)``
-    makes the instance of the group named ``name``, ``feed(instance, bars,
-    out)`` fills ``out`` (one row per bar, ``width`` values). A frame without a
-    ``bar`` column numbers each group's bars from 1. Every instance is made
-    before any bar is fed."""
+def run_grouped(frame, by, workers, key, bars, **options):
+    """Feeds the rows of every group of ``frame``, in their order, to an
+    instance of ``key`` of their own whose symbol is the group's name; bar
+    numbers count from 1 within each group unless ``bars`` has a "bar" column.
+    ``bars`` and ``options`` are those of _run_arrays, and so is the result:
+    (columns, out) with out[j, r] the output j after row r. Key, parameters and
+    outputs are checked before any bar is fed."""
     workers = check_workers(workers)
     groups = Groups(frame, by)
-    grouped = {name: np.asarray(values)[groups.order] for name, values in bars.items()}
-    if "bar" not in frame.columns:
-        grouped["bar"] = groups.numbers()
-    instances = [start(str(name)) for name in groups.names]
-    out = np.empty((len(groups.order), width), dtype=np.float64)
+    # In the batch loop's own types once, so that no group's call copies them.
+    bars = {name: np.ascontiguousarray(values, dtype=np.int32 if name in ("bar", *INT_FIELDS) else np.float64)
+            for name, values in bars.items()}
+    columns, _ = _run_arrays(key, {name: values[:0] for name, values in bars.items()}, **options)
+    out = np.empty((len(columns), len(groups.order)))  # every row is some group's
 
     def job(g):
-        part = slice(groups.starts[g], groups.ends[g])
-        feed(instances[g], {name: values[part] for name, values in grouped.items()}, out[part])
+        rows = groups.order[groups.starts[g]:groups.ends[g]]
+        _run_arrays(key, bars, rows=rows, out=out, symbol=str(groups.names[g]), **options)
 
     dispatch(job, groups, workers)
-    return groups.restore(out)
+    return columns, out
