@@ -46,17 +46,22 @@ def group_labels(frame, by):
     return labels
 
 
+def group_codes(frame, by):
+    """Each row's group as a code, and the group names by code (in order of first appearance)."""
+    codes, names = pd.factorize(group_labels(frame, by))
+    if len(codes) and codes.min() < 0:
+        row = frame.index[int(np.argmax(codes < 0))]
+        raise BarsError(f"{by!r}, row {row!r}: no group name")
+    return codes, names
+
+
 class Groups:
     """The rows of a frame grouped by ``by``: ``order`` lists the row positions
     group after group, each group's rows in their frame order (a stable sort of
     factorised codes), so a group is the slice starts[g]:ends[g] of ``order``."""
 
     def __init__(self, frame, by):
-        labels = group_labels(frame, by)
-        codes, self.names = pd.factorize(labels)
-        if len(codes) and codes.min() < 0:
-            row = frame.index[int(np.argmax(codes < 0))]
-            raise BarsError(f"{by!r}, row {row!r}: no group name")
+        codes, self.names = group_codes(frame, by)
         # Codes of 16 bits sort by radix, in linear time.
         small = codes.astype(np.uint16) if len(self.names) <= 1 << 16 else codes
         self.order = np.argsort(small, kind="stable")

@@ -6,39 +6,10 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
-from support import TEST_PARAMS, sample_bars, served_keys
+from support import TEST_PARAMS, SameBits, market, per_group, served_keys
 
 
-def market(lengths, seed=7, categorical=False):
-    """Sample bars dealt to symbols, ``lengths`` rows each, interleaved at random;
-    each symbol's rows keep the sample's time order."""
-    frame, _ = sample_bars(rows=sum(lengths))
-    names = np.repeat([f"S{i}" for i in range(len(lengths))], lengths)
-    np.random.default_rng(seed).shuffle(names)
-    frame.insert(0, "symbol", pd.Categorical(names) if categorical else names)
-    return frame
-
-
-def per_group(frame, key, by="symbol", **options):
-    """A sequential loop: each group alone through run() with its name as the symbol, put back at its rows."""
-    labels = np.asarray(frame.index.get_level_values(by) if by in frame.index.names else frame[by])
-    alone = frame.drop(columns=[by], errors="ignore")
-    columns = qvr.run(alone.iloc[:0], key, **options).columns
-    rows = np.full((len(frame), len(columns)), np.nan)
-    for name in pd.unique(labels):
-        at = np.flatnonzero(labels == name)
-        rows[at] = qvr.run(alone.iloc[at], key, symbol=str(name), **options).to_numpy()
-    return pd.DataFrame(rows, index=frame.index, columns=columns)
-
-
-class GroupsTestCase(unittest.TestCase):
-    def assertSameBits(self, got, want):
-        self.assertEqual(list(got.columns), list(want.columns))
-        pd.testing.assert_index_equal(got.index, want.index)
-        self.assertTrue(np.array_equal(got.to_numpy().view(np.uint64), want.to_numpy().view(np.uint64)))
-
-
-class AgainstTheLoop(GroupsTestCase):
+class AgainstTheLoop(SameBits):
     def test_every_key_over_symbols_of_different_lengths(self):
         frame = market([260, 130, 71, 1, 1, 37])
         for key in served_keys():
