@@ -9,7 +9,7 @@ import numpy as np
 import pandas as pd
 
 from .errors import BarsError
-from .frame import run as run_frame
+from .runs import run as run_frame
 from .groups import group_codes, group_labels
 
 

@@ -8,7 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 import pandas as pd
 
-from .batch import INT_FIELDS, _run_arrays
+from .batch import FIELDS, INT_FIELDS, _run_arrays
 from .errors import BarsError
 
 
@@ -95,23 +95,23 @@ def dispatch(job, groups, workers):
             done.result()
 
 
-def run_grouped(frame, by, workers, key, bars, **options):
-    """Feeds the rows of every group of ``frame``, in their order, to an
-    instance of ``key`` of their own whose symbol is the group's name; bar
-    numbers count from 1 within each group unless ``bars`` has a "bar" column.
-    ``bars`` and ``options`` are those of _run_arrays, and so is the result:
-    (columns, out) with out[j, r] the output j after row r. Key, parameters and
+def run_grouped(groups, order, workers, key, bars, out=None, **options):
+    """Feeds each group's rows, in ``order`` (the rows group after group, as
+    Groups.order or sorted within each group), to an instance of ``key`` of its
+    own whose symbol is the group's name; bar numbers count from 1 within each
+    group unless ``bars`` has a "bar" column. ``bars``, ``out``, ``options`` and
+    the result (columns, out) are those of _run_arrays. Key, parameters and
     outputs are checked before any bar is fed."""
     workers = check_workers(workers)
-    groups = Groups(frame, by)
     # In the batch loop's own types once, so that no group's call copies them.
-    bars = {name: np.ascontiguousarray(values, dtype=np.int32 if name in ("bar", *INT_FIELDS) else np.float64)
-            for name, values in bars.items()}
+    bars = {name: np.ascontiguousarray(bars[name], dtype=np.int32 if name in ("bar", *INT_FIELDS) else np.float64)
+            for name in FIELDS if name in bars}
     columns, _ = _run_arrays(key, {name: values[:0] for name, values in bars.items()}, **options)
-    out = np.empty((len(columns), len(groups.order)))  # every row is some group's
+    if out is None:
+        out = np.empty((len(columns), len(order)))  # every row is some group's
 
     def job(g):
-        rows = groups.order[groups.starts[g]:groups.ends[g]]
+        rows = order[groups.starts[g]:groups.ends[g]]
         _run_arrays(key, bars, rows=rows, out=out, symbol=str(groups.names[g]), **options)
 
     dispatch(job, groups, workers)

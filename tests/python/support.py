@@ -61,6 +61,21 @@ def market(lengths, seed=7, categorical=False):
     return frame
 
 
+def panel(symbols, rows):
+    """The same sample bars for each symbol (prices scaled per symbol), row after row in time order: every
+    bar time appears once in each symbol."""
+    frame, _ = sample_bars(rows=rows)
+    prices = ["open", "high", "low", "close"]
+    parts = [frame.assign(symbol=f"P{i}", **{c: frame[c] * (1 + i / 8) for c in prices}) for i in range(symbols)]
+    return pd.concat(parts).iloc[np.argsort(np.tile(np.arange(rows), symbols), kind="stable")].reset_index(drop=True)
+
+
+def by_symbol(frame, by="symbol"):
+    """The rows ordered by symbol, each symbol's rows in their order."""
+    labels = frame.index.get_level_values(by) if by in frame.index.names else frame[by]
+    return frame.iloc[np.argsort(np.asarray(labels), kind="stable")]
+
+
 def per_group(frame, key, by="symbol", **options):
     """A sequential loop: each group alone through run() with its name as the symbol, put back at its rows."""
     labels = np.asarray(frame.index.get_level_values(by) if by in frame.index.names else frame[by])
@@ -95,7 +110,7 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "market", "per_group", "png_size", "replay", "sample_bars",
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "by_symbol", "market", "panel", "per_group", "png_size", "replay", "sample_bars",
            "served", "served_keys"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -1,9 +1,11 @@
 """The compiled batch loop against the per-call path, bit for bit, and its entry's contract."""
 
 import threading
+import tracemalloc
 import unittest
 
 import numpy as np
+import pandas as pd
 
 import qvrindicators as qvr
 from qvrindicators.batch import _run_arrays
@@ -96,6 +98,25 @@ class Entry(unittest.TestCase):
             with self.subTest(text=text), self.assertRaises(qvr.BarsError) as e:
                 _run_arrays("FLOATPCL", kwargs.pop("bars", self.bars), **kwargs)
             self.assertIn(text, str(e.exception))
+
+
+class Memory(unittest.TestCase):
+    def test_a_million_bars_hold_the_output_array_and_a_constant(self):
+        n = 10**6
+        walk = 100 + np.cumsum(np.random.default_rng(1).normal(0, 0.3, n))
+        step = np.arange(n)
+        frame = pd.DataFrame({"date": 20200101 + step // 390, "time": step % 390, "open": walk, "high": walk + 0.1,
+                              "low": walk - 0.1, "close": walk, "volume1": 1.0, "volume2": 2.0})
+        tracemalloc.start()
+        try:
+            result = qvr.run(frame, "FLOATPCL")
+            peak = tracemalloc.get_traced_memory()[1]
+        finally:
+            tracemalloc.stop()
+        output = result.to_numpy().nbytes
+        self.assertEqual(output, n * 10 * 8)
+        # About 16 MB of converted dates, times and their order key; a list of Python floats per cell would be gigabytes.
+        self.assertLess(peak, output + 48 * 2**20)
 
 
 if __name__ == "__main__":

@@ -16,18 +16,12 @@ from distributed import Client, LocalCluster
 import qvrindicators as qvr
 import qvrindicators.dask as qd
 from qvrindicators.locate import library_path
-from support import SameBits, market, per_group
+from support import SameBits, by_symbol, market, per_group
 
 
 def partitions(*parts):
     """A dask frame of these pandas frames, one partition each, divisions unknown."""
     return dd.from_delayed([dask.delayed(part) for part in parts], meta=parts[0].iloc[:0])
-
-
-def sorted_by_symbol(frame):
-    """Rows ordered by symbol, each symbol's rows in their order."""
-    return frame.iloc[np.argsort(np.asarray(frame.index.get_level_values("symbol") if "symbol" in frame.index.names
-                                            else frame["symbol"]), kind="stable")]
 
 
 def never_computed():
@@ -66,8 +60,8 @@ class OnACluster(SameBits):
 
     def test_against_the_loop(self):
         frame = market([260, 130, 71, 1, 1, 37])
-        contiguous = sorted_by_symbol(frame)
-        indexed = sorted_by_symbol(frame.set_index("symbol"))
+        contiguous = by_symbol(frame)
+        indexed = by_symbol(frame.set_index("symbol"))
         per_symbol = [part for _, part in frame.groupby("symbol", sort=False)]
         categorical = market([90, 60, 3], categorical=True)
         # (name, pandas frame, its dask form, keys, options, whether rows may move between partitions)

@@ -6,7 +6,7 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
-from support import TEST_PARAMS, SameBits, market, per_group, served_keys
+from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, served_keys
 
 
 class AgainstTheLoop(SameBits):
@@ -34,6 +34,10 @@ class AgainstTheLoop(SameBits):
             ("one-row groups", market([1] * 40), "symbol", {}),
             ("one group", market([120]), "symbol", {}),
             ("empty frame", frame.iloc[:0], "symbol", {}),
+            ("same times in every symbol", panel(3, 120), "symbol", {}),
+            ("symbols one after another", by_symbol(frame), "symbol", {}),
+            ("out of time order, sorted", frame.sample(frac=1, random_state=3), "symbol", {"sort": True}),
+            ("a DatetimeIndex", with_stamps(panel(3, 120)), "symbol", {}),
         ]
         for name, data, by, options in cases:
             with self.subTest(name):
@@ -42,10 +46,41 @@ class AgainstTheLoop(SameBits):
                 self.assertSameBits(got, per_group(data, "RATIO", by=by, **options))
 
 
+    def test_run_all_by_group(self):
+        frame = panel(3, 150)
+        got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2)
+        self.assertEqual(list(got.columns.unique("key")), served_keys())
+        for key in served_keys():
+            with self.subTest(key=key):
+                self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
+
+
+def with_stamps(frame):
+    """Bar times as a DatetimeIndex in place of the date and time columns."""
+    text = frame["date"].astype(str) + frame["time"].astype(str).str.zfill(4)
+    return frame.drop(columns=["date", "time"]).set_axis(pd.DatetimeIndex(pd.to_datetime(text, format="%Y%m%d%H%M")))
+
+
+def swapped(frame, symbol, times):
+    """The frame with the bars of the first two rows of ``symbol`` swapped (their labels staying), after
+    giving them ``times``; returns it with those two labels."""
+    i, j = np.flatnonzero(frame["symbol"].to_numpy() == symbol)[:2]
+    data = frame.copy()
+    data.loc[data.index[[i, j]], "time"] = times
+    data.iloc[[i, j]] = data.iloc[[j, i]].to_numpy()
+    return data, data.index[i], data.index[j]
+
+
 class Refusals(unittest.TestCase):
     def test_bad_input_gives_one_clear_error(self):
         frame = market([5, 3])
+        back, first, second = swapped(frame, "S0", [930, 931])
+        twice, _, again = swapped(frame, "S1", [930, 930])
         cases = [
+            ("a symbol's time going back", back, {"by": "symbol"}, qvr.BarsError,
+             f"row {second!r}: bar time 20160101 930 goes back from row {first!r}'s"),
+            ("a symbol's time repeated", twice, {"by": "symbol"}, qvr.BarsError, f"row {again!r}: bar time 20160101 930 repeats"),
+            ("workers without by", frame, {"workers": 2}, qvr.BarsError, "workers= spreads the groups of by="),
             ("missing by column", frame, {"by": "ticker"}, qvr.BarsError, "no column or index level 'ticker'"),
             ("column and level", frame.set_index("symbol", drop=False), {"by": "symbol"}, qvr.BarsError,
              "'symbol' is both a column and an index level"),

@@ -1,0 +1,96 @@
+"""Indicators over whole frames of bars, fed by the compiled batch loop."""
+
+import numpy as np
+import pandas as pd
+
+from .batch import _run_arrays
+from .catalog import catalog
+from .checks import check_bars
+from .errors import BarsError, UnknownKeyError
+from .frame import bar_columns, feed_order
+from .groups import Groups, run_grouped
+
+
+def _prepared(frame, sort, strict, volume_split, groups):
+    bars = bar_columns(frame, volume_split)
+    order = feed_order(frame, bars, sort, groups)
+    check_bars(frame.index, bars, strict)
+    return bars, order
+
+
+def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
+        strict=False, volume_split="volume1", by=None, workers=None):
+    """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
+    outputs after each bar as a DataFrame with named columns, indexed like
+    ``frame`` (row by row, also with ``sort``).
+
+    ``frame`` holds bars in one of the layouts frame.py describes. Bar times must
+    go forward; ``sort=True`` feeds the rows in a stable time order instead of
+    refusing. Suspect rows (see checks.py) give one BarsWarning per kind;
+    ``strict=True`` makes the first a BarsError. With ``updates`` K above 1 each
+    bar is fed as K calls while it forms (see forming_bar), and the row is read
+    after the last. ``volume_split`` says how a lone volume column is split (see
+    bar_columns).
+
+    With ``by`` (a column or an index level) each group of rows is fed to an
+    instance of its own whose symbol is the group's name, as run would feed the
+    group alone (time order holds within each group), on ``workers`` threads
+    (default: the usable cores); the result holds the key's outputs only."""
+    groups = _groups(frame, by, workers)
+    if groups is not None and symbol is not None:
+        raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
+    bars, order = _prepared(frame, sort, strict, volume_split, groups)
+    columns, values = _feed(key, bars, order, groups, workers, symbol=symbol, params=params, updates=updates,
+                            build=build, library=library, outputs=outputs)
+    return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
+
+
+def _feed(key, bars, order, groups, workers, symbol=None, **options):
+    """(columns, out) of _run_arrays: the rows in ``order`` through one instance, or each group through its own."""
+    if groups is None:
+        return _run_arrays(key, bars, rows=order, symbol=symbol, **options)
+    return run_grouped(groups, order, workers, key, bars, **options)
+
+
+def _groups(frame, by, workers):
+    if by is None:
+        if workers is not None:
+            raise BarsError("workers= spreads the groups of by= over threads; a frame without by= is one instance")
+        return None
+    if not isinstance(frame, pd.DataFrame):
+        raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
+    return Groups(frame, by)
+
+
+def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
+            by=None, workers=None):
+    """The outputs of several keys over ``frame`` as one DataFrame whose columns are
+    a MultiIndex (key, output): the listed ``keys``, or every key the build's
+    library serves. ``params`` maps a key to its parameters; the rest is as for run."""
+    table = catalog(build)
+    chosen = list(keys) if keys is not None else [info.key for info in table]
+    params = dict(params or {})
+    for key in (*chosen, *params):
+        table.key(key)
+    unasked = set(params) - set(chosen)
+    if unasked:
+        raise UnknownKeyError(f"parameters for keys that are not run: {', '.join(sorted(unasked))}")
+    groups = _groups(frame, by, workers)
+    bars, order = _prepared(frame, sort, strict, volume_split, groups)
+    sizes = [len(table.key(key).columns) for key in chosen]
+    out = np.empty((sum(sizes), len(frame)))
+    names, start, served = [], 0, np.ones(len(out), dtype=bool)
+    for key, size in zip(chosen, sizes):
+        part = out[start:start + size]
+        try:
+            columns, _ = _feed(key, bars, order, groups, workers, out=part, params=params.get(key), updates=updates,
+                               build=build)
+            names += [(key, c.name) for c in columns]
+        except UnknownKeyError:
+            if keys is not None:
+                raise
+            served[start:start + size] = False
+        start += size
+    values = out if served.all() else out[served]
+    columns = pd.MultiIndex.from_tuples(names, names=["key", "output"])
+    return pd.DataFrame(values.T, index=frame.index, columns=columns, copy=False)
