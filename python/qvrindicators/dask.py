@@ -47,7 +47,7 @@ def _run_partition(part, **options):
 def _sizes(part, by):
     """The partition's symbols with their row counts."""
     codes, names = group_codes(part, by)
-    return dict(zip(names.tolist(), np.bincount(codes, minlength=len(names)).tolist()))
+    return {name: n for name, n in zip(names.tolist(), np.bincount(codes, minlength=len(names)).tolist()) if n}
 
 
 def _homes(sizes):

@@ -20,6 +20,7 @@ from .indicator import INT32_MAX, INT32_MIN
 PRICE_COLUMNS = ("open", "high", "low", "close")
 TIME_COLUMNS = ("datetime", "timestamp", "date", "time")
 VOLUME_SPLITS = ("volume1", "close-location")
+BAR_FIELDS = {*PRICE_COLUMNS, *TIME_COLUMNS, "bar", "volume", "volume1", "volume2"}
 
 
 def forming_bar(open, high, low, close, volume1, volume2, call, calls):
@@ -45,7 +46,9 @@ def read_bars(path):
             try:
                 frame[name] = pd.to_datetime(frame[name])
             except (ValueError, TypeError) as e:
-                raise BarsError(f"column {name!r}: not a date and time ({e})") from None
+                # A date column that is not timestamps either names its bad cell when it is read as integers.
+                if low != "date":
+                    raise BarsError(f"column {name!r}: not a date and time ({e})") from None
     return frame
 
 
@@ -70,8 +73,10 @@ def _numeric(column, name):
 
 def _integers(column, name):
     """``column`` as int32, or a BarsError naming the first cell that is not a 32-bit integer."""
-    if pd.api.types.is_integer_dtype(column) and column.dtype.itemsize <= 4:
-        return column.to_numpy(dtype=np.int32)
+    if isinstance(column.dtype, np.dtype) and column.dtype.kind in "iu":
+        values = column.to_numpy()
+        if not values.size or (values.min() >= INT32_MIN and values.max() <= INT32_MAX):
+            return values.astype(np.int32)
     values = _numeric(column, name)
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
@@ -81,14 +86,18 @@ def _integers(column, name):
 
 
 def _columns_by_name(frame):
-    """The frame's columns by lower-case name; two columns of one name in another case are refused."""
+    """The frame's columns by lower-case name; two columns that name one bar field in different cases are refused."""
     found = {}
     for name in frame.columns:
         low = str(name).lower()
-        if low in found:
+        if low in found and low in BAR_FIELDS:
             raise BarsError(f"columns {found[low]!r} and {name!r} name the same column")
         found[low] = name
     return found
+
+
+def _missing(frame, name, also=""):
+    return BarsError(f"missing column {name!r} ({also}columns: {', '.join(map(str, frame.columns))})")
 
 
 def _times(frame, found):
@@ -104,8 +113,7 @@ def _times(frame, found):
     elif isinstance(frame.index, pd.DatetimeIndex):
         stamps, where = frame.index, "the index"
     else:
-        raise BarsError("missing column 'date' (bar times: date and time columns, a datetime column, or a "
-                        f"DatetimeIndex; columns: {', '.join(map(str, frame.columns))})")
+        raise _missing(frame, "date", "bar times: date and time columns, a datetime column, or a DatetimeIndex; ")
     if stamps.hasnans:
         i = int(np.argmax(stamps.isna()))
         raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
@@ -122,7 +130,7 @@ def _volumes(frame, found, volume_split):
     if "volume1" in found or "volume" not in found:
         for name in ("volume1", "volume2"):
             if name not in found:
-                raise BarsError(f"missing column {name!r} (columns: {', '.join(map(str, frame.columns))})")
+                raise _missing(frame, name)
         if volume_split != "volume1":
             raise BarsError("volume_split applies to a lone volume column, and the frame has volume1 and volume2")
         return tuple(_numeric(frame[found[n]], found[n]) for n in ("volume1", "volume2"))
@@ -150,7 +158,7 @@ def bar_columns(frame, volume_split="volume1"):
     found = _columns_by_name(frame)
     for name in PRICE_COLUMNS:
         if name not in found:
-            raise BarsError(f"missing column {name!r} (columns: {', '.join(map(str, frame.columns))})")
+            raise _missing(frame, name)
     bars = {name: _numeric(frame[found[name]], found[name]) for name in PRICE_COLUMNS}
     volume1, volume2 = _volumes(frame, found, volume_split)
     if volume2 is None:
@@ -163,29 +171,25 @@ def bar_columns(frame, volume_split="volume1"):
     return bars
 
 
-def feed_order(frame, bars, sort=False, groups=None):
-    """The rows in the order to feed them: None when that is the frame's order
-    and the bars are in time order; with ``groups`` (see groups.Groups) the rows
-    group after group, time order then holding within each group. Bar times
-    going backwards or repeating are an error; ``sort`` sorts them (stably)
-    instead."""
-    rows = None if groups is None else groups.order
-    instant = bars["instant"] if rows is None else bars["instant"][rows]
+def feed_order(frame, bars, sort=False):
+    """None when the bars are in time order, else (with ``sort``) the rows in a
+    stable time order; bar times going backwards or repeating are an error
+    without ``sort``."""
+    instant = bars["instant"]
     step = np.diff(instant)
-    if groups is not None:
-        step[groups.starts[1:] - 1] = 1  # a group's first bar follows none of its own
     if sort:
-        if not (step < 0).any():
-            return rows
-        if rows is None:
-            return np.argsort(instant, kind="stable")
-        return rows[np.lexsort((instant, np.repeat(np.arange(len(groups)), groups.sizes)))]
+        return np.argsort(instant, kind="stable") if (step < 0).any() else None
     wrong = step <= 0
     if wrong.any():
         i = int(np.argmax(wrong)) + 1
-        at, before = (i, i - 1) if rows is None else (rows[i], rows[i - 1])
-        text = "goes back from" if step[i - 1] < 0 else "repeats"
-        raise BarsError(f"row {frame.index[at]!r}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
-                        f"{frame.index[before]!r}'s ({bars['date'][before]} {bars['time'][before]}); "
-                        "pass sort=True to feed the rows in time order")
-    return rows
+        raise out_of_order(frame, bars, i, i - 1)
+    return None
+
+
+def out_of_order(frame, bars, at, before):
+    """The error for the row at position ``at``, whose bar time does not come after
+    that of the row at position ``before``, the bar fed before it."""
+    text = "goes back from" if bars["instant"][at] < bars["instant"][before] else "repeats"
+    return BarsError(f"row {frame.index[at]!r}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
+                     f"{frame.index[before]!r}'s ({bars['date'][before]} {bars['time'][before]}); "
+                     "pass sort=True to feed the rows in time order")

@@ -10,6 +10,7 @@ import pandas as pd
 
 from .batch import FIELDS, INT_FIELDS, _run_arrays
 from .errors import BarsError
+from .frame import out_of_order
 
 
 def usable_cores():
@@ -47,8 +48,15 @@ def group_labels(frame, by):
 
 
 def group_codes(frame, by):
-    """Each row's group as a code, and the group names by code (in order of first appearance)."""
-    codes, names = pd.factorize(group_labels(frame, by))
+    """Each row's group as a code, and the group names by code: a categorical's
+    own codes and categories (some perhaps without rows), else the codes of
+    pd.factorize (names in order of first appearance)."""
+    labels = group_labels(frame, by)
+    if isinstance(labels.dtype, pd.CategoricalDtype):
+        values = labels.array
+        codes, names = values.codes, values.categories
+    else:
+        codes, names = pd.factorize(labels)
     if len(codes) and codes.min() < 0:
         row = frame.index[int(np.argmax(codes < 0))]
         raise BarsError(f"{by!r}, row {row!r}: no group name")
@@ -58,7 +66,7 @@ def group_codes(frame, by):
 class Groups:
     """The rows of a frame grouped by ``by``: ``order`` lists the row positions
     group after group, each group's rows in their frame order (a stable sort of
-    factorised codes), so a group is the slice starts[g]:ends[g] of ``order``."""
+    the codes), so group g is the slice starts[g]:ends[g] of ``order``."""
 
     def __init__(self, frame, by):
         codes, self.names = group_codes(frame, by)
@@ -69,50 +77,61 @@ class Groups:
         self.ends = np.cumsum(self.sizes)
         self.starts = self.ends - self.sizes
 
-    def __len__(self):
-        return len(self.names)
-
     def largest_first(self):
-        """Group numbers, the longest first, so that a pool ends with its shortest jobs."""
-        return np.argsort(-self.sizes, kind="stable")
+        """The numbers of the groups that have rows, the longest first, so that a pool ends with its shortest jobs."""
+        ranked = np.argsort(-self.sizes, kind="stable")
+        return ranked[:np.count_nonzero(self.sizes)]
 
 
 def dispatch(job, groups, workers):
-    """Calls ``job(g)`` for every group g on ``workers`` threads that each take
-    the next group as they finish one; returns when all are done."""
-    pending = iter(groups.largest_first().tolist())
-    if workers == 1 or len(groups) <= 1:
-        for g in pending:
-            job(g)
-        return
+    """Calls ``job(g)`` for every group g with rows on ``workers`` threads that
+    each take the next group as they finish one; returns when all are done."""
+    jobs = groups.largest_first().tolist()
+    threads = min(workers, len(jobs))
+    pending = iter(jobs)
 
     def drain():
         for g in pending:
             job(g)
 
-    with ThreadPoolExecutor(max_workers=min(workers, len(groups))) as pool:
-        for done in [pool.submit(drain) for _ in range(min(workers, len(groups)))]:
+    if threads <= 1:
+        drain()
+        return
+    with ThreadPoolExecutor(max_workers=threads) as pool:
+        for done in [pool.submit(drain) for _ in range(threads)]:
             done.result()
 
 
-def run_grouped(groups, order, workers, key, bars, out=None, **options):
-    """Feeds each group's rows, in ``order`` (the rows group after group, as
-    Groups.order or sorted within each group), to an instance of ``key`` of its
-    own whose symbol is the group's name; bar numbers count from 1 within each
-    group unless ``bars`` has a "bar" column. ``bars``, ``out``, ``options`` and
-    the result (columns, out) are those of _run_arrays. Key, parameters and
-    outputs are checked before any bar is fed."""
+def run_grouped(frame, groups, bars, sort, workers, key, out=None, **options):
+    """Feeds each group's rows of ``frame`` to an instance of ``key`` of its own
+    whose symbol is the group's name, in the frame's order or, with ``sort``,
+    in a stable time order; bar numbers count from 1 within each group unless
+    ``bars`` has a "bar" column. ``bars``, ``out``, ``options`` and the result
+    (columns, out) are those of _run_arrays. Key, parameters and outputs are
+    checked before any bar is fed; bar times going backwards or repeating
+    within a group are an error, for the first such row of the frame."""
     workers = check_workers(workers)
+    instant = bars["instant"]
     # In the batch loop's own types once, so that no group's call copies them.
     bars = {name: np.ascontiguousarray(bars[name], dtype=np.int32 if name in ("bar", *INT_FIELDS) else np.float64)
             for name in FIELDS if name in bars}
     columns, _ = _run_arrays(key, {name: values[:0] for name, values in bars.items()}, **options)
     if out is None:
-        out = np.empty((len(columns), len(order)))  # every row is some group's
+        out = np.empty((len(columns), len(groups.order)))  # every row is some group's
+    wrong = []
 
     def job(g):
-        rows = order[groups.starts[g]:groups.ends[g]]
+        rows = groups.order[groups.starts[g]:groups.ends[g]]
+        step = np.diff(instant[rows])
+        if sort and (step < 0).any():
+            rows = rows[np.argsort(instant[rows], kind="stable")]
+        elif not sort and (step <= 0).any():
+            i = int(np.argmax(step <= 0)) + 1
+            wrong.append((rows[i], rows[i - 1]))
+            return
         _run_arrays(key, bars, rows=rows, out=out, symbol=str(groups.names[g]), **options)
 
     dispatch(job, groups, workers)
+    if wrong:
+        raise out_of_order(frame, {**bars, "instant": instant}, *min(wrong))
     return columns, out

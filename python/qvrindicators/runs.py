@@ -11,9 +11,10 @@ from .frame import bar_columns, feed_order
 from .groups import Groups, run_grouped
 
 
-def _prepared(frame, sort, strict, volume_split, groups):
+def _prepared(frame, sort, strict, volume_split, grouped=False):
+    """The bars as arrays and the order to feed them (time order within each group is the groups' to check)."""
     bars = bar_columns(frame, volume_split)
-    order = feed_order(frame, bars, sort, groups)
+    order = None if grouped else feed_order(frame, bars, sort)
     check_bars(frame.index, bars, strict)
     return bars, order
 
@@ -39,17 +40,17 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     groups = _groups(frame, by, workers)
     if groups is not None and symbol is not None:
         raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
-    bars, order = _prepared(frame, sort, strict, volume_split, groups)
-    columns, values = _feed(key, bars, order, groups, workers, symbol=symbol, params=params, updates=updates,
-                            build=build, library=library, outputs=outputs)
+    bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
+    columns, values = _feed(frame, key, bars, order, groups, sort, workers, symbol=symbol, params=params,
+                            updates=updates, build=build, library=library, outputs=outputs)
     return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
 
 
-def _feed(key, bars, order, groups, workers, symbol=None, **options):
+def _feed(frame, key, bars, order, groups, sort, workers, symbol=None, **options):
     """(columns, out) of _run_arrays: the rows in ``order`` through one instance, or each group through its own."""
     if groups is None:
         return _run_arrays(key, bars, rows=order, symbol=symbol, **options)
-    return run_grouped(groups, order, workers, key, bars, **options)
+    return run_grouped(frame, groups, bars, sort, workers, key, **options)
 
 
 def _groups(frame, by, workers):
@@ -76,15 +77,15 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     if unasked:
         raise UnknownKeyError(f"parameters for keys that are not run: {', '.join(sorted(unasked))}")
     groups = _groups(frame, by, workers)
-    bars, order = _prepared(frame, sort, strict, volume_split, groups)
+    bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
     sizes = [len(table.key(key).columns) for key in chosen]
     out = np.empty((sum(sizes), len(frame)))
     names, start, served = [], 0, np.ones(len(out), dtype=bool)
     for key, size in zip(chosen, sizes):
         part = out[start:start + size]
         try:
-            columns, _ = _feed(key, bars, order, groups, workers, out=part, params=params.get(key), updates=updates,
-                               build=build)
+            columns, _ = _feed(frame, key, bars, order, groups, sort, workers, out=part, params=params.get(key),
+                               updates=updates, build=build)
             names += [(key, c.name) for c in columns]
         except UnknownKeyError:
             if keys is not None:

@@ -110,7 +110,7 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "by_symbol", "market", "panel", "per_group", "png_size", "replay", "sample_bars",
-           "served", "served_keys"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "by_symbol", "market", "panel", "per_group",
+           "png_size", "replay", "sample_bars", "served", "served_keys"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -64,6 +64,7 @@ class OnACluster(SameBits):
         indexed = by_symbol(frame.set_index("symbol"))
         per_symbol = [part for _, part in frame.groupby("symbol", sort=False)]
         categorical = market([90, 60, 3], categorical=True)
+        per_category = [part for _, part in categorical.groupby("symbol", sort=False)]  # each with every category
         # (name, pandas frame, its dask form, keys, options, whether rows may move between partitions)
         cases = [
             ("interleaved, every symbol split", frame, dd.from_pandas(frame, npartitions=4), ("RATIO", "FLOATPCL"),
@@ -77,6 +78,8 @@ class OnACluster(SameBits):
              {}, False),
             ("one symbol a partition", pd.concat(per_symbol), partitions(*per_symbol), ("RATIO",),
              {"outputs": ["signal"]}, False),
+            ("one categorical symbol a partition", pd.concat(per_category), partitions(*per_category), ("FLOATPCL",),
+             {}, False),
         ]
         for name, expected_frame, ddf, keys, options, may_move in cases:
             for key in keys:

@@ -15,13 +15,16 @@ class AgainstTheLoop(SameBits):
         for key in served_keys():
             with self.subTest(key=key):
                 params = TEST_PARAMS.get(key)
-                self.assertSameBits(qvr.run(frame, key, by="symbol", params=params), per_group(frame, key, params=params))
+                got = qvr.run(frame, key, by="symbol", params=params)
+                self.assertSameBits(got, per_group(frame, key, params=params))
 
     def test_layouts_and_options(self):
         frame = market([150, 90, 9, 1])
         numbered = frame.assign(bar=frame.groupby("symbol").cumcount() // 2 + 1)  # every bar sent twice
         cases = [
             ("categorical symbols", market([150, 90, 9, 1], categorical=True), "symbol", {}),
+            ("categories without rows", frame.astype({"symbol": pd.CategoricalDtype(["X", "S3", "S1", "S2", "S0"])}),
+             "symbol", {}),
             ("index level", frame.set_index("symbol"), "symbol", {}),
             ("level of a MultiIndex", frame.set_index("symbol", append=True), "symbol", {}),
             ("other column", frame.rename(columns={"symbol": "ticker"}), "ticker", {}),
@@ -79,7 +82,8 @@ class Refusals(unittest.TestCase):
         cases = [
             ("a symbol's time going back", back, {"by": "symbol"}, qvr.BarsError,
              f"row {second!r}: bar time 20160101 930 goes back from row {first!r}'s"),
-            ("a symbol's time repeated", twice, {"by": "symbol"}, qvr.BarsError, f"row {again!r}: bar time 20160101 930 repeats"),
+            ("a symbol's time repeated", twice, {"by": "symbol"}, qvr.BarsError,
+             f"row {again!r}: bar time 20160101 930 repeats"),
             ("workers without by", frame, {"workers": 2}, qvr.BarsError, "workers= spreads the groups of by="),
             ("missing by column", frame, {"by": "ticker"}, qvr.BarsError, "no column or index level 'ticker'"),
             ("column and level", frame.set_index("symbol", drop=False), {"by": "symbol"}, qvr.BarsError,
