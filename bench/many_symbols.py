@@ -39,12 +39,15 @@ def bars(symbols, first=0, seed=1):
     })
 
 
-def best(call):
+def best(call, prepare=lambda: None):
+    """The least of REPEATS timings of call(prepare()), prepare untimed."""
     times = []
     for _ in range(REPEATS):
+        given = prepare()
         start = time.perf_counter()
-        call()
+        call(given)
         times.append(time.perf_counter() - start)
+        given = None  # let go before the next prepare()
     return min(times)
 
 
@@ -57,8 +60,8 @@ def threads(key, symbols_as, workers):
     frame = bars(SYMBOLS)
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")
-    result = {w: best(lambda: qvr.run(frame, key, by="symbol", workers=w)) for w in workers}
-    result["prepare"] = best(lambda: _prepared(frame, False, False, "volume1", Groups(frame, "symbol")))
+    result = {w: best(lambda _: qvr.run(frame, key, by="symbol", workers=w)) for w in workers}
+    result["prepare"] = best(lambda _: _prepared(frame, False, False, "volume1", Groups(frame, "symbol")))
     return result
 
 
@@ -71,19 +74,22 @@ def cluster(key, processes):
     import qvrindicators.dask as qd
 
     firsts = range(0, SYMBOLS, PARTITION_SYMBOLS)
-    parts = [dask.delayed(lambda f: bars(PARTITION_SYMBOLS, f).set_index("symbol"))(f) for f in firsts]
     divisions = [f"S{f:03d}" for f in firsts] + [f"S{SYMBOLS - 1:03d}"]
     with LocalCluster(n_workers=processes, threads_per_worker=1, processes=True, host="127.0.0.1",
                       dashboard_address=None) as local, Client(local):
-        ddf = dd.from_delayed(parts, meta=bars(1).iloc[:0].set_index("symbol"), divisions=divisions).persist()
-        wait(ddf)
 
-        def call():
-            result = qd.run(ddf, key).persist()
-            wait(result)
-            del result
+        def generated():
+            # Made afresh for each call (delayed calls get new keys), so that no result of an earlier call is reused.
+            parts = [dask.delayed(lambda f: bars(PARTITION_SYMBOLS, f).set_index("symbol"))(f) for f in firsts]
+            ddf = dd.from_delayed(parts, meta=bars(1).iloc[:0].set_index("symbol"), divisions=divisions).persist()
+            wait(ddf)
+            return ddf
 
-        return {processes: best(call)}
+        def call(ddf):
+            # Every output row is made on the workers, and only the row count comes back.
+            assert len(qd.run(ddf, key)) == SYMBOLS * BARS
+
+        return {processes: best(call, generated)}
 
 
 def measure(*args):
@@ -117,8 +123,8 @@ def main():
                          f"{t['prepare']:.2f} s |")
     lines += ["", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
-              f"{PARTITION_SYMBOLS} symbols, already in the workers' memory; the call is timed to its results "
-              "held on the workers (persist and wait), not gathered to the client.", "",
+              f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
+              "call is timed until every output row is made on the workers, which send back only their count.", "",
               "| Key | 1 worker process | 4 worker processes | speed-up |", "|---|---:|---:|---:|"]
     for key in KEYS:
         one, four = measure("cluster", key, 1)[1], measure("cluster", key, 4)[4]
