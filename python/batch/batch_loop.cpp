@@ -34,20 +34,26 @@ extern "C" __attribute__((visibility("default"))) void qvr_batch_run(
     int32_t calls, const int32_t* outputs, int32_t outputCount, double* out, int64_t outStride) {
   for (int64_t i = 0; i < count; ++i) {
     const int64_t row = rows != nullptr ? rows[i] : i;
-    CsvBar b;
-    b.bar = bars->bar != nullptr ? bars->bar[row] : static_cast<int>(i + 1);
-    b.date = bars->date[row];
-    b.time = bars->time[row];
-    b.open = bars->open[row];
-    b.high = bars->high[row];
-    b.low = bars->low[row];
-    b.close = bars->close[row];
-    b.volume1 = bars->volume1[row];
-    b.volume2 = bars->volume2[row];
-    for (int call = 1; call <= calls; ++call) {
-      const CsvBar f = formingBar(b, call, calls);
-      setBar(id, f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2);
+    const int bar = bars->bar != nullptr ? bars->bar[row] : static_cast<int>(i + 1);
+    if (calls > 1) {
+      CsvBar b;
+      b.bar = bar;
+      b.date = bars->date[row];
+      b.time = bars->time[row];
+      b.open = bars->open[row];
+      b.high = bars->high[row];
+      b.low = bars->low[row];
+      b.close = bars->close[row];
+      b.volume1 = bars->volume1[row];
+      b.volume2 = bars->volume2[row];
+      for (int call = 1; call < calls; ++call) {
+        const CsvBar f = formingBar(b, call, calls);
+        setBar(id, f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2);
+      }
     }
+    // The last call sends the bar itself.
+    setBar(id, bar, bars->date[row], bars->time[row], bars->open[row], bars->high[row], bars->low[row],
+           bars->close[row], bars->volume1[row], bars->volume2[row]);
     for (int32_t j = 0; j < outputCount; ++j) out[j * outStride + row] = value(id, outputs[j]);
   }
 }

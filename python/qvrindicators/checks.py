@@ -9,9 +9,11 @@ from .errors import BarsError, BarsWarning
 
 
 def _suspects(bars):
-    o, h, l, c, v1, v2 = (bars[n] for n in ("open", "high", "low", "close", "volume1", "volume2"))
-    finite = np.isfinite(o) & np.isfinite(h) & np.isfinite(l) & np.isfinite(c) & np.isfinite(v1) & np.isfinite(v2)
-    yield "NaN or infinite prices or volumes", ~finite
+    """(kind, mask of its rows) for each kind of suspect row there may be."""
+    o, h, l, c, v1, v2 = values = tuple(bars[n] for n in ("open", "high", "low", "close", "volume1", "volume2"))
+    # A sum is finite when every value is (or, rarely, when it overflows): the masks only then.
+    if not all(np.isfinite(np.add.reduce(v)) for v in values):
+        yield "NaN or infinite prices or volumes", ~np.logical_and.reduce([np.isfinite(v) for v in values])
     yield "a high below the low", h < l
     yield "an open or close outside the high-low range", (o < l) | (o > h) | (c < l) | (c > h)
     yield "negative volumes", (v1 < 0) | (v2 < 0)

@@ -115,7 +115,7 @@ class Memory(unittest.TestCase):
             tracemalloc.stop()
         output = result.to_numpy().nbytes
         self.assertEqual(output, n * 10 * 8)
-        # About 16 MB of converted dates, times and their order key; a list of Python floats per cell would be gigabytes.
+        # About 16 MB of converted dates, times and their order key; Python floats per cell would be gigabytes.
         self.assertLess(peak, output + 48 * 2**20)
 
 

@@ -37,7 +37,9 @@ class Accepted(unittest.TestCase):
     def layouts(self):
         f, when = self.frame, self.when
         bare = f.drop(columns=["date", "time"])
-        yield "any case", f.rename(columns={"open": "Open", "high": "HIGH", "close": "Close", "volume2": "Volume2"})
+        # Columns the bars do not use may share a name in two cases.
+        cased = f.rename(columns={"open": "Open", "high": "HIGH", "close": "Close", "volume2": "Volume2"})
+        yield "any case", cased.assign(Symbol="X", symbol="x")
         yield "DatetimeIndex", bare.set_index(when)
         yield "datetime column", bare.assign(Timestamp=when)
         yield "datetime in the date column", bare.assign(date=when)
@@ -98,7 +100,7 @@ class Refused(unittest.TestCase):
         when = stamps(frame)
         back = frame.assign(time=[0, 2, 1, 3])
         cases = [
-            (bare, {}, "missing column 'date' (bar times: date and time columns, a datetime column, or a DatetimeIndex"),
+            (bare, {}, "missing column 'date' (bar times: date and time columns, a datetime column, or a Datetime"),
             (frame.drop(columns=["time"]), {}, "missing column 'time' beside the integer column 'date'"),
             (frame.assign(Close=frame["close"]), {}, "columns 'close' and 'Close' name the same column"),
             (bare.assign(datetime=when.where([True, False, True, True])), {},
@@ -115,6 +117,18 @@ class Refused(unittest.TestCase):
                 qvr.run(bad, "STATICPCL", **kwargs)
             self.assertIn(text, str(e.exception))
         qvr.run(back, "STATICPCL", sort=True)  # the same frame is fed once sorting is asked for
+
+    def test_bar_files_with_bad_times(self):
+        cases = [
+            ("date,time,open,high,low,close,volume\n20240102,0,1,2,0,1,1\nx,1,1,2,0,1,1\n",
+             "column 'date', row 1: 'x' is not a number"),
+            ("Timestamp,open,high,low,close,volume\n2024-01-02 09:30,1,2,0,1,1\nlater,1,2,0,1,1\n",
+             "column 'Timestamp': not a date and time"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message), self.assertRaises(qvr.BarsError) as e:
+                qvr.run(qvr.read_bars(io.StringIO(text)), "RATIO")
+            self.assertIn(message, str(e.exception))
 
 
 class RunAll(unittest.TestCase):

@@ -4,6 +4,7 @@ import json
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -58,13 +59,14 @@ class Wheel(unittest.TestCase):
             self.assertEqual(carried - names, set())
 
             venv = d / "venv"
-            run("/usr/bin/python3", "-m", "venv", "--system-site-packages", venv)
+            run(sys.executable, "-m", "venv", "--system-site-packages", venv)
             python = venv / "bin" / "python"
             run(python, "-m", "pip", "install", "--quiet", "--no-index", wheels[0])
             _, text = sample_bars()
             (d / "bars.csv").write_text(text)
-            env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QVR_LIBRARY")}
-            env["QVR_BUILD_TREE"] = str(d / "no-build-tree")
+            # Neither the build tree nor QVR_LIBRARY is used while the package carries its own libraries.
+            env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+            env.update(QVR_BUILD_TREE=str(d / "no-build-tree"), QVR_LIBRARY=str(d / "no-library.so"))
             work = d / "elsewhere"
             work.mkdir()
             report = json.loads(run(python, "-c", INSTALLED_RUN, d / "bars.csv", json.dumps(TEST_PARAMS), d / "out.npz",
