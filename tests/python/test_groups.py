@@ -6,13 +6,13 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
-from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, served_keys
+from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, catalog_keys
 
 
 class AgainstTheLoop(SameBits):
     def test_every_key_over_symbols_of_different_lengths(self):
         frame = market([260, 130, 71, 1, 1, 37])
-        for key in served_keys():
+        for key in catalog_keys():
             with self.subTest(key=key):
                 params = TEST_PARAMS.get(key)
                 got = qvr.run(frame, key, by="symbol", params=params)
@@ -52,8 +52,8 @@ class AgainstTheLoop(SameBits):
     def test_run_all_by_group(self):
         frame = panel(3, 150)
         got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2)
-        self.assertEqual(list(got.columns.unique("key")), served_keys())
-        for key in served_keys():
+        self.assertEqual(list(got.columns.unique("key")), catalog_keys())
+        for key in catalog_keys():
             with self.subTest(key=key):
                 self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
 
