@@ -1,6 +1,11 @@
 """run(by=...) over frames of many symbols against a plain loop over the groups, bit for bit."""
 
+import os
+import threading
 import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from unittest import mock
+from urllib.parse import parse_qs, urlparse
 
 import numpy as np
 import pandas as pd
@@ -56,6 +61,44 @@ class AgainstTheLoop(SameBits):
         for key in catalog_keys():
             with self.subTest(key=key):
                 self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
+
+
+class BoxServer(BaseHTTPRequestHandler):
+    """Answers a box request for symbol S<n> with one box whose levels are 100 + n, 101 + n, 102 + n."""
+
+    def do_GET(self):
+        symbol = parse_qs(urlparse(self.path).query)["symbol"][0]
+        self.server.asked.append(symbol)
+        n = 100 + int(symbol[1:])
+        body = f"{n}:{n + 1}:{n + 2}:1\n".encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class SymbolText(SameBits):
+    def test_each_group_is_named_by_its_symbol(self):
+        # SWINGRSI asks a box server for its symbol's boxes: the levels it shows tell which name it sent.
+        server = ThreadingHTTPServer(("127.0.0.1", 0), BoxServer)
+        server.asked = []
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        frame = market([40, 25, 3])
+        options = {"params": {3: 1}, "outputs": [6]}
+        try:
+            with mock.patch.dict(os.environ, {"QVR_BOX_SERVER": f"127.0.0.1:{server.server_port}"}):
+                got = qvr.run(frame, "SWINGRSI", by="symbol", **options)
+                want = per_group(frame, "SWINGRSI", **options)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertSameBits(got, want)
+        self.assertEqual(sorted(set(server.asked)), ["S0", "S1", "S2"])
+        levels = 100 + frame["symbol"].str[1:].astype(int)
+        self.assertEqual(got.iloc[:, 0].tolist(), levels.astype(float).tolist())
 
 
 def with_stamps(frame):
