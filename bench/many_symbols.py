@@ -4,7 +4,7 @@ qvrindicators.dask.run on a LocalCluster of worker processes, over 400 symbols x
 25,000 one-minute bars. Prints a Markdown section for docs/benchmarks.md.
 
 Each measurement runs in a process of its own (instances live as long as their
-process), and is the best of three whole calls."""
+process), and is the best of five whole calls."""
 
 import json
 import os
@@ -15,7 +15,7 @@ import time
 import numpy as np
 import pandas as pd
 
-SYMBOLS, BARS, REPEATS = 400, 25_000, 3
+SYMBOLS, BARS, REPEATS = 400, 25_000, 5
 KEYS = ("FLOATPCL", "RATIO")
 PARTITION_SYMBOLS = 10  # the Dask frame: 40 partitions of 10 symbols
 
@@ -39,7 +39,7 @@ def bars(symbols, first=0, seed=1):
     })
 
 
-def best(call, prepare=lambda: None):
+def best(call, prepare):
     """The least of REPEATS timings of call(prepare()), prepare untimed."""
     times = []
     for _ in range(REPEATS):
@@ -60,9 +60,15 @@ def threads(key, symbols_as, workers):
     frame = bars(SYMBOLS)
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")
-    result = {w: best(lambda _: qvr.run(frame, key, by="symbol", workers=w)) for w in workers}
-    result["prepare"] = best(lambda _: _prepared(frame, False, False, "volume1", Groups(frame, "symbol")))
-    return result
+    calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
+    calls["prepare"] = lambda: _prepared(frame, False, False, "volume1", Groups(frame, "symbol"))
+    times = {name: [] for name in calls}
+    for _ in range(REPEATS):  # in turns, so that a busy spell of the machine falls on all of them alike
+        for name, call in calls.items():
+            start = time.perf_counter()
+            call()
+            times[name].append(time.perf_counter() - start)
+    return {name: min(t) for name, t in times.items()}
 
 
 def cluster(key, processes):

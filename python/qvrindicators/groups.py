@@ -13,6 +13,10 @@ from .errors import BarsError
 from .frame import out_of_order
 
 
+# Rows below this many a thread are sorted on one.
+SLICE_ROWS = 1 << 16
+
+
 def usable_cores():
     """The cores this process may run on (its affinity mask where the system has one)."""
     try:
@@ -64,16 +68,15 @@ def group_codes(frame, by):
 
 
 class Groups:
-    """The rows of a frame grouped by ``by``: ``order`` lists the row positions
-    group after group, each group's rows in their frame order (a stable sort of
-    the codes), so group g is the slice starts[g]:ends[g] of ``order``."""
+    """The rows of a frame grouped by ``by``, for ``workers`` threads: ``order``
+    lists the row positions group after group, each group's rows in their frame
+    order (a stable sort of the codes), so group g is the slice
+    starts[g]:ends[g] of ``order``."""
 
-    def __init__(self, frame, by):
+    def __init__(self, frame, by, workers=1):
         codes, self.names = group_codes(frame, by)
-        # Codes of 16 bits sort by radix, in linear time.
-        small = codes.astype(np.uint16) if len(self.names) <= 1 << 16 else codes
-        self.order = np.argsort(small, kind="stable")
-        self.sizes = np.bincount(codes, minlength=len(self.names))
+        self.workers = workers
+        self.order, self.sizes = stable_order(codes, len(self.names), min(workers, len(codes) // SLICE_ROWS + 1))
         self.ends = np.cumsum(self.sizes)
         self.starts = self.ends - self.sizes
 
@@ -81,6 +84,34 @@ class Groups:
         """The numbers of the groups that have rows, the longest first, so that a pool ends with its shortest jobs."""
         ranked = np.argsort(-self.sizes, kind="stable")
         return ranked[:np.count_nonzero(self.sizes)]
+
+
+def stable_order(codes, count, threads):
+    """The row positions sorted stably by code (0 .. count - 1), and the rows of
+    each code: ``threads`` slices of the rows sorted at once, then each slice's
+    rows of a code put after those of the slices before it."""
+    small = codes.astype(np.uint16) if count <= 1 << 16 else codes  # 16-bit codes sort by radix, in linear time
+    if threads <= 1:
+        return np.argsort(small, kind="stable"), np.bincount(codes, minlength=count)
+    bounds = np.linspace(0, len(codes), threads + 1).astype(np.int64)
+
+    def sort_slice(i):
+        a, b = bounds[i], bounds[i + 1]
+        return np.argsort(small[a:b], kind="stable") + a, np.bincount(codes[a:b], minlength=count)
+
+    order = np.empty(len(codes), dtype=np.int64)
+    with ThreadPoolExecutor(max_workers=threads) as pool:
+        slices = list(pool.map(sort_slice, range(threads)))
+        counts = np.array([c for _, c in slices])
+        sizes = counts.sum(axis=0)
+        firsts = np.cumsum(sizes) - sizes + np.cumsum(counts, axis=0) - counts  # where slice i's rows of code g go
+
+        def place(i):
+            rows, c = slices[i]
+            order[np.repeat(firsts[i] - (np.cumsum(c) - c), c) + np.arange(len(rows))] = rows
+
+        list(pool.map(place, range(threads)))
+    return order, sizes
 
 
 def dispatch(job, groups, workers):
@@ -102,7 +133,7 @@ def dispatch(job, groups, workers):
             done.result()
 
 
-def run_grouped(frame, groups, bars, sort, workers, key, out=None, **options):
+def run_grouped(frame, groups, bars, sort, key, out=None, **options):
     """Feeds each group's rows of ``frame`` to an instance of ``key`` of its own
     whose symbol is the group's name, in the frame's order or, with ``sort``,
     in a stable time order; bar numbers count from 1 within each group unless
@@ -110,7 +141,6 @@ def run_grouped(frame, groups, bars, sort, workers, key, out=None, **options):
     (columns, out) are those of _run_arrays. Key, parameters and outputs are
     checked before any bar is fed; bar times going backwards or repeating
     within a group are an error, for the first such row of the frame."""
-    workers = check_workers(workers)
     instant = bars["instant"]
     # In the batch loop's own types once, so that no group's call copies them.
     bars = {name: np.ascontiguousarray(bars[name], dtype=np.int32 if name in ("bar", *INT_FIELDS) else np.float64)
@@ -131,7 +161,7 @@ def run_grouped(frame, groups, bars, sort, workers, key, out=None, **options):
             return
         _run_arrays(key, bars, rows=rows, out=out, symbol=str(groups.names[g]), **options)
 
-    dispatch(job, groups, workers)
+    dispatch(job, groups, groups.workers)
     if wrong:
         raise out_of_order(frame, {**bars, "instant": instant}, *min(wrong))
     return columns, out

@@ -8,7 +8,7 @@ from .catalog import catalog
 from .checks import check_bars
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order
-from .groups import Groups, run_grouped
+from .groups import Groups, check_workers, run_grouped
 
 
 def _prepared(frame, sort, strict, volume_split, grouped=False):
@@ -41,16 +41,16 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     if groups is not None and symbol is not None:
         raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
     bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
-    columns, values = _feed(frame, key, bars, order, groups, sort, workers, symbol=symbol, params=params,
+    columns, values = _feed(frame, key, bars, order, groups, sort, symbol=symbol, params=params,
                             updates=updates, build=build, library=library, outputs=outputs)
     return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
 
 
-def _feed(frame, key, bars, order, groups, sort, workers, symbol=None, **options):
+def _feed(frame, key, bars, order, groups, sort, symbol=None, **options):
     """(columns, out) of _run_arrays: the rows in ``order`` through one instance, or each group through its own."""
     if groups is None:
         return _run_arrays(key, bars, rows=order, symbol=symbol, **options)
-    return run_grouped(frame, groups, bars, sort, workers, key, **options)
+    return run_grouped(frame, groups, bars, sort, key, **options)
 
 
 def _groups(frame, by, workers):
@@ -60,7 +60,7 @@ def _groups(frame, by, workers):
         return None
     if not isinstance(frame, pd.DataFrame):
         raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
-    return Groups(frame, by)
+    return Groups(frame, by, check_workers(workers))
 
 
 def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
@@ -82,7 +82,7 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     out = np.empty((sum(sizes), len(frame)))
     names, start = [], 0
     for key, size in zip(chosen, sizes):
-        columns, _ = _feed(frame, key, bars, order, groups, sort, workers, out=out[start:start + size],
+        columns, _ = _feed(frame, key, bars, order, groups, sort, out=out[start:start + size],
                            params=params.get(key), updates=updates, build=build)
         names += [(key, c.name) for c in columns]
         start += size

@@ -11,6 +11,7 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
+from qvrindicators.groups import stable_order
 from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, catalog_keys
 
 
@@ -78,6 +79,26 @@ class BoxServer(BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+class Sorting(unittest.TestCase):
+    def test_sorting_on_threads_equals_one_stable_sort(self):
+        rng = np.random.default_rng(5)
+        cases = [
+            ("random codes", rng.integers(0, 400, 100_003), 400),
+            ("a cycle of codes", np.tile(np.arange(7), 5000), 7),
+            ("sorted codes", np.repeat(np.arange(50), 300), 50),
+            ("one code", np.zeros(9999, dtype=np.int64), 1),
+            ("codes without rows", rng.choice([0, 3, 9], 20_000), 12),
+            ("wider than 16 bits", rng.integers(0, 70_000, 200_000), 70_000),
+            ("fewer rows than threads", np.array([2, 0, 2]), 3),
+        ]
+        for name, codes, count in cases:
+            for threads in (2, 3, 8):
+                with self.subTest(name, threads=threads):
+                    order, sizes = stable_order(codes, count, threads)
+                    np.testing.assert_array_equal(order, np.argsort(codes, kind="stable"))
+                    np.testing.assert_array_equal(sizes, np.bincount(codes, minlength=count))
 
 
 class SymbolText(SameBits):
