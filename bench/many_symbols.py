@@ -105,8 +105,20 @@ def measure(*args):
     return {(int(k) if k.isdigit() else k): v for k, v in json.loads(done.stdout.splitlines()[-1]).items()}
 
 
+TARGET = 3.0  # speed-up from 1 to 4 workers
+
+
 def rate(seconds):
     return f"{SYMBOLS * BARS / seconds / 1e6:.1f}"
+
+
+def bound(t, workers):
+    """The speed-up at ``workers`` were only the part before feeding left on one thread."""
+    return t[1] / (t["prepare"] + (t[1] - t["prepare"]) / workers)
+
+
+def met(speedup):
+    return f"{speedup:.2f}" + ("" if speedup >= TARGET else " (under target)")
 
 
 def main():
@@ -115,26 +127,38 @@ def main():
     lines = ["## Many symbols", "",
              f"Made by `bench/many_symbols.py` (run by `scripts/bench`) on {cores} usable cores "
              f"(load average {os.getloadavg()[0]:.1f} at the start). {SYMBOLS} symbols x {BARS:,} one-minute bars "
-             f"({SYMBOLS * BARS:,} bars) with rows in time order and the symbols interleaved; each figure is the best "
-             f"of {REPEATS} whole calls, bars per second in millions, speed-up against 1 worker of the same row.", "",
+             f"({SYMBOLS * BARS:,} bars) with rows in time order and the symbols interleaved, as a market frame "
+             f"holds them; each figure is the best of {REPEATS} whole calls, taken in turns, in millions of bars "
+             f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers.", "",
              "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
              "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
-             + " | speed-up 4 | speed-up " + str(cores) + " | before feeding (1 thread) |",
-             "|---|---|" + "---:|" * (len(counts) + 3)]
+             + f" | speed-up 4 | speed-up {cores} | before feeding, 1 thread | at most, 4 / {cores} |",
+             "|---|---|" + "---:|" * (len(counts) + 4)]
+    rows = {}
     for key in KEYS:
         for symbols_as in ("categorical", "strings"):
-            t = measure("threads", key, symbols_as, counts)
+            t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
             cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
-            lines.append(f"| {key} | {symbols_as} | {cells} | {t[1] / t[4]:.2f} | {t[1] / t[cores]:.2f} | "
-                         f"{t['prepare']:.2f} s |")
-    lines += ["", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
+            lines.append(f"| {key} | {symbols_as} | {cells} | {met(t[1] / t[4])} | {t[1] / t[cores]:.2f} | "
+                         f"{t['prepare']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
+    best = max(rows.values(), key=lambda t: t[1] / t[cores])
+    lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
+              f"{cores} for linear. Three things keep it off the line. The work before any bar is fed runs on one "
+              "thread: the columns made arrays and checked for suspect rows, each row's group looked up (a "
+              "categorical's codes as they are; plain strings hashed one by one, so several times as long). The "
+              "last column bounds the speed-up by that part alone. Then the rows of one symbol lie "
+              f"{SYMBOLS} rows apart, so every bar read from the frame's columns is a cache miss of its own, and "
+              "with many threads the memory system rather than the cores sets the pace. And the machine is shared: "
+              "other processes take cores, more of them the more threads ask.",
+              "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
-              "call is timed until every output row is made on the workers, which send back only their count.", "",
+              "call is timed until every output row is made on the workers, which send back only their count. "
+              "Each partition is prepared in its own task, so nothing runs on one thread but the scheduling.", "",
               "| Key | 1 worker process | 4 worker processes | speed-up |", "|---|---:|---:|---:|"]
     for key in KEYS:
         one, four = measure("cluster", key, 1)[1], measure("cluster", key, 4)[4]
-        lines.append(f"| {key} | {rate(one)} ({one:.2f} s) | {rate(four)} ({four:.2f} s) | {one / four:.2f} |")
+        lines.append(f"| {key} | {rate(one)} ({one:.2f} s) | {rate(four)} ({four:.2f} s) | {met(one / four)} |")
     print("\n".join(lines + [""]))
 
 
