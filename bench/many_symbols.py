@@ -124,7 +124,7 @@ def met(speedup):
 def main():
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 4, cores})
-    lines = ["## Many symbols", "",
+    lines = ["", "## Many symbols", "",
              f"Made by `bench/many_symbols.py` (run by `scripts/bench`) on {cores} usable cores "
              f"(load average {os.getloadavg()[0]:.1f} at the start). {SYMBOLS} symbols x {BARS:,} one-minute bars "
              f"({SYMBOLS * BARS:,} bars) with rows in time order and the symbols interleaved, as a market frame "
