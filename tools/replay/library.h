@@ -24,5 +24,11 @@ std::string libraryFileName(const std::string& buildName);
 // The directory holding the running program, with a trailing separator.
 std::string programDirectory();
 
+// The library of one build as found from this program: beside it in the build
+// tree (<dir>/<build>/...) or in the installed layout
+// (<dir>/../lib/qvrindicators/<build>/...), the first that exists; the build
+// tree's path when neither does, for the error to name.
+std::string defaultLibraryPath(const std::string& buildName);
+
 // Makes standard output write its bytes unchanged (no CR before LF on Windows).
 void useBinaryStandardOutput();
