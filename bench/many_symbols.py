@@ -61,7 +61,7 @@ def threads(key, symbols_as, workers):
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")
     calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
-    calls["prepare"] = lambda: _prepared(frame, False, False, "volume1", Groups(frame, "symbol"))
+    calls["prepare"] = lambda: (Groups(frame, "symbol"), _prepared(frame, False, False, "volume1", True))
     times = {name: [] for name in calls}
     for _ in range(REPEATS):  # in turns, so that a busy spell of the machine falls on all of them alike
         for name, call in calls.items():
