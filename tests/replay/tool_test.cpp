@@ -11,6 +11,8 @@
 
 #include <sys/wait.h>
 
+#include "qvr/version.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,9 +54,14 @@ class ReplayTool : public ::testing::Test {
   }
 
   RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null") {
+    return runProgram(QVR_REPLAY_PROGRAM, args, stdinFile);
+  }
+
+  RunResult runProgram(const std::string& program, const std::string& args,
+                       const std::string& stdinFile = "/dev/null") {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string cmd = std::string("'") + QVR_REPLAY_PROGRAM + "' " + args + " <'" + stdinFile + "' >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
+    const std::string cmd = "'" + program + "' " + args + " <'" + stdinFile + "' >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -217,6 +224,31 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   ASSERT_EQ(json.status, 0);
   EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
   EXPECT_TRUE(json.errLines.empty());
+}
+
+TEST_F(ReplayTool, PrintsTheVersionOfTheHeader) {
+  const RunResult r = run("--version");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "qvr-replay " QVR_VERSION_STRING "\n");
+}
+
+// Installed, the program finds the full build in ../lib/qvrindicators/full/ from
+// itself and replays as it does beside the build tree's libraries.
+TEST_F(ReplayTool, FindsTheLibraryOfTheInstalledLayout) {
+  const fs::path bars = write("bars.csv", threeDays());
+  const fs::path bin = dir_ / "prefix" / "bin", lib = dir_ / "prefix" / "lib" / "qvrindicators" / "full";
+  fs::create_directories(bin);
+  fs::create_directories(lib);
+  fs::copy_file(QVR_REPLAY_PROGRAM, bin / "qvr-replay");
+  fs::copy_file(fs::path(QVR_BUILD_TREE) / "full" / "libQVRIndicators.so", lib / "libQVRIndicators.so");
+  const std::string args = " --key STATICPCL '" + bars.string() + "'";
+  const RunResult inBuildTree = run(args);
+  const RunResult installed = runProgram((bin / "qvr-replay").string(), args);
+  ASSERT_EQ(installed.status, 0) << (installed.errLines.empty() ? "" : installed.errLines[0]);
+  EXPECT_EQ(installed.out, inBuildTree.out);
+  fs::remove(lib / "libQVRIndicators.so");
+  const RunResult missing = runProgram((bin / "qvr-replay").string(), args);
+  EXPECT_EQ(missing.status, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -77,6 +78,14 @@ std::string programDirectory() {
   const size_t slash = path.find_last_of('/');
 #endif
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory) {
+  const std::string besideProgram = programDirectory() + libraryFileName(buildName);
+  const std::string installed = programDirectory() + installedDirectory + libraryFileName(buildName);
+  std::error_code ec;
+  return !std::filesystem::exists(besideProgram, ec) && std::filesystem::exists(installed, ec) ? installed
+                                                                                                 : besideProgram;
 }
 
 void useBinaryStandardOutput() {

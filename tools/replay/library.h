@@ -24,5 +24,10 @@ std::string libraryFileName(const std::string& buildName);
 // The directory holding the running program, with a trailing separator.
 std::string programDirectory();
 
+// The library of one build as the running program finds it: beside itself, as in the
+// build tree, else in installedDirectory (relative to the program's directory, with a
+// trailing separator), as installed or unpacked. The first place when neither exists.
+std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory);
+
 // Makes standard output write its bytes unchanged (no CR before LF on Windows).
 void useBinaryStandardOutput();

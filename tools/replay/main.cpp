@@ -18,6 +18,7 @@
 #include "options.h"
 #include "output_columns.h"
 #include "progress.h"
+#include "qvr/version.h"
 #include "replay.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool fail(const std::string& message) {
 }
 
 std::string libraryPath(const Options& o) {
-  return o.library.empty() ? programDirectory() + libraryFileName("full") : o.library;
+  return o.library.empty() ? defaultLibraryPath("full", QVR_INSTALLED_LIBRARY_DIRECTORY) : o.library;
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
@@ -163,6 +164,10 @@ int main(int argc, char** argv) {
   }
   if (help) {
     printUsage(std::cout);
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "qvr-replay " QVR_VERSION_STRING "\n";
     return 0;
   }
   return run(o) ? 0 : 1;

@@ -17,9 +17,11 @@ void printUsage(std::ostream& out) {
          "  --outputs LIST     outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110\n"
          "                     (default: the key's outputs; with --key only)\n"
          "  --updates K        feed each bar as K calls while it forms, as a live host does\n"
-         "  --library PATH     library to load (default: the full build next to this program)\n"
+         "  --library PATH     library to load (default: the full build found from this program,\n"
+         "                     in the build tree or the installed layout)\n"
          "  --build NAME       build of that library: full, single-box, standard, early\n"
-         "                     (default: the name of the library's directory, else full)\n";
+         "                     (default: the name of the library's directory, else full)\n"
+         "  --version          print the version and stop\n";
 }
 
 namespace {
@@ -92,6 +94,9 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       o.params.push_back(p);
     } else if (a == "--help" || a == "-h") {
       help = true;
+      return true;
+    } else if (a == "--version") {
+      o.version = true;
       return true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       error = "unknown option " + a;

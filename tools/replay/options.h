@@ -16,6 +16,7 @@ enum class Mode { Single, All, List };
 struct Options {
   Mode mode = Mode::Single;
   bool json = false;
+  bool version = false;  // --version: print the version and stop
   std::string library;
   std::string build;
   std::string key;
