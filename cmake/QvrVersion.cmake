@@ -3,6 +3,8 @@
 # folder is complete for hosts that use it directly.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in ${PROJECT_SOURCE_DIR}/include/qvr/version.h @ONLY)
 
+# Windows version resources take four numbers: the version's three and 0.
+set(QVR_RESOURCE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 if(WIN32)
   enable_language(RC)
 endif()
@@ -13,8 +15,7 @@ endif()
 function(qvr_version_library target build)
   if(WIN32)
     set(QVR_RC_BUILD ${build})
-    set(QVR_RC_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
-    string(REPLACE "." "," QVR_RC_VERSION_COMMAS ${QVR_RC_VERSION})
+    string(REPLACE "." "," QVR_RC_VERSION_COMMAS ${QVR_RESOURCE_VERSION})
     set(rc ${CMAKE_BINARY_DIR}/generated/${build}/version.rc)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
