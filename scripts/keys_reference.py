@@ -77,8 +77,9 @@ def reference(replay, builds):
             groups.setdefault(shape(row), []).append((build, row))
         for members in groups.values():
             if len(groups) > 1:
-                out += [f"### In the {', '.join(build for build, _ in members)} build"
-                        f"{'s' if len(members) > 1 else ''}", ""]
+                names = [build for build, _ in members]
+                listed = names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+                out += [f"### In the {listed} build{'s' if len(names) > 1 else ''}", ""]
             out += tables(members[0][1]) + [""]
     return "\n".join(out)
 
