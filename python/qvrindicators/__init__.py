@@ -1,17 +1,20 @@
 """Indicators of a built QVRIndicators library, driven from Python.
 
 The library is loaded with ctypes and talked to only through its seven C
-functions; what each key offers (parameters, named outputs) comes from the key
-table that ``qvr-replay --list --json`` prints.
+functions; whole frames are fed by a compiled batch loop. What each key offers
+(parameters, named outputs) comes from the key catalog the package carries.
 """
 
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
-from .errors import BarsError, LibraryNotFoundError, QvrError, UnknownKeyError, UnknownParameterError
-from .frame import forming_bar, read_bars, run
+from .errors import BarsError, BarsWarning, LibraryNotFoundError, QvrError, UnknownKeyError, UnknownParameterError
+from .frame import forming_bar, read_bars
 from .indicator import Indicator
+from .locate import VERSION as __version__
+from .runs import run, run_all
 
 __all__ = [
     "BarsError",
+    "BarsWarning",
     "Catalog",
     "Indicator",
     "KeyInfo",
@@ -25,4 +28,5 @@ __all__ = [
     "forming_bar",
     "read_bars",
     "run",
+    "run_all",
 ]

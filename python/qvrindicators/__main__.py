@@ -68,9 +68,8 @@ def _every_key(frame, args, chart):
 
     from .catalog import catalog
     from .errors import UnknownKeyError
-    from .locate import library_path
 
-    keys = catalog(args.build, library_path(args.build, args.library))
+    keys = catalog(args.build)
     params = {}
     for key, which, value in args.param:
         keys.key(key)

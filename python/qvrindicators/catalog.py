@@ -1,14 +1,14 @@
-"""What each key offers, as the C++ key table says: read from
-``qvr-replay --list --json`` so that every name is written once, there."""
+"""What each key offers, as the C++ key table says: the JSON that
+``qvr-replay --list --json --build B`` prints, generated at build time and
+carried by the package, so that every name is written once, there."""
 
 import json
 import numbers
-import subprocess
 from dataclasses import dataclass
 from typing import Optional, Tuple
 
-from .errors import LibraryNotFoundError, UnknownKeyError, UnknownParameterError
-from .locate import check_build, replay_path
+from .errors import UnknownKeyError, UnknownParameterError
+from .locate import check_build, package_file
 
 
 @dataclass(frozen=True)
@@ -83,20 +83,10 @@ class Catalog:
 _cache = {}
 
 
-def catalog(build="full", library=None):
-    """The key table of ``build`` as printed by the qvr-replay found for ``library``."""
+def catalog(build="full"):
+    """The key table of ``build``."""
     check_build(build)
-    tool = replay_path(library)
-    cached = _cache.get((tool, build))
+    cached = _cache.get(build)
     if cached is None:
-        try:
-            done = subprocess.run(
-                [str(tool), "--list", "--json", "--build", build], capture_output=True, text=True, check=False
-            )
-        except OSError as e:
-            raise LibraryNotFoundError(f"cannot run {tool}: {e}") from None
-        if done.returncode != 0:
-            message = done.stderr.strip().splitlines()
-            raise LibraryNotFoundError(f"{tool} --list --json failed: {message[0] if message else done.returncode}")
-        cached = _cache[(tool, build)] = Catalog(json.loads(done.stdout))
+        cached = _cache[build] = Catalog(json.loads(package_file(f"catalog/{build}.json").read_text()))
     return cached

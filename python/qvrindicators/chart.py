@@ -5,7 +5,8 @@ from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 from matplotlib.ticker import FuncFormatter, MaxNLocator
 
-from .frame import bar_columns, run
+from .frame import bar_columns
+from .runs import run
 from .styles import OPEN_STATES, style_for
 
 UP, DOWN = "#26a69a", "#ef5350"

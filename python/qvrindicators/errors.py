@@ -22,3 +22,7 @@ class UnknownParameterError(QvrError, ValueError):
 
 class BarsError(QvrError, ValueError):
     """Bars that cannot be fed: a missing column or a cell that is not a number."""
+
+
+class BarsWarning(UserWarning):
+    """Bars that are fed but are almost surely a mistake (see checks.py)."""

@@ -1,4 +1,13 @@
-"""Indicators over pandas frames of bars, fed as the replay tool feeds them."""
+"""pandas frames of bars, in the layouts people have, as the arrays the batch loop feeds.
+
+Column names are matched in any case. Bar times come from integer ``date``
+(yyyymmdd) and ``time`` (hhmm) columns; else from a datetime column named
+``datetime``, ``timestamp``, ``date`` or ``time`` (the first found); else from a
+DatetimeIndex. A timestamp gives the date and the hour and minute of its own
+local time (seconds and below are dropped): a time-zone-aware timestamp keeps
+the wall-clock time of its zone, not converted to UTC (tz_convert first to see
+another zone's), while its order is that of the instants.
+"""
 
 import numbers
 
@@ -6,10 +15,12 @@ import numpy as np
 import pandas as pd
 
 from .errors import BarsError
-from .indicator import INT32_MAX, INT32_MIN, Indicator
+from .indicator import INT32_MAX, INT32_MIN
 
 PRICE_COLUMNS = ("open", "high", "low", "close")
-INT_COLUMNS = ("bar", "date", "time")
+TIME_COLUMNS = ("datetime", "timestamp", "date", "time")
+VOLUME_SPLITS = ("volume1", "close-location")
+BAR_FIELDS = {*PRICE_COLUMNS, *TIME_COLUMNS, "bar", "volume", "volume1", "volume2"}
 
 
 def forming_bar(open, high, low, close, volume1, volume2, call, calls):
@@ -25,13 +36,24 @@ def forming_bar(open, high, low, close, volume1, volume2, call, calls):
 
 
 def read_bars(path):
-    """A bars CSV (the columns the replay tool reads) as a DataFrame, numbers read back exactly."""
-    return pd.read_csv(path, float_precision="round_trip", skipinitialspace=True)
+    """A bars CSV as a DataFrame, numbers read back exactly; a text column named
+    datetime or timestamp (any case), or a date column that is not integers, is
+    read as timestamps."""
+    frame = pd.read_csv(path, float_precision="round_trip", skipinitialspace=True)
+    for name in frame.columns:
+        low = str(name).lower()
+        if low in ("datetime", "timestamp") or (low == "date" and frame[name].dtype == object):
+            try:
+                frame[name] = pd.to_datetime(frame[name])
+            except (ValueError, TypeError) as e:
+                # A date column that is not timestamps either names its bad cell when it is read as integers.
+                if low != "date":
+                    raise BarsError(f"column {name!r}: not a date and time ({e})") from None
+    return frame
 
 
-def _numeric(frame, name):
-    """Column ``name`` as float64, or a BarsError naming the first cell that is not a number."""
-    column = frame[name]
+def _numeric(column, name):
+    """``column`` as float64, or a BarsError naming the first cell that is not a number."""
     if pd.api.types.is_bool_dtype(column) or not (
         pd.api.types.is_numeric_dtype(column) or pd.api.types.is_object_dtype(column)
     ):
@@ -49,56 +71,119 @@ def _numeric(frame, name):
     return values
 
 
-def _integers(frame, name, values):
+def _integers(column, name):
+    """``column`` as int32, or a BarsError naming the first cell that is not a 32-bit integer."""
+    if isinstance(column.dtype, np.dtype) and column.dtype.kind in "iu":
+        values = column.to_numpy()
+        if not values.size or (values.min() >= INT32_MIN and values.max() <= INT32_MAX):
+            return values.astype(np.int32)
+    values = _numeric(column, name)
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
         i = int(np.argmax(bad))
-        raise BarsError(f"column {name!r}, row {frame.index[i]!r}: {frame[name].iloc[i]!r} is not a 32-bit integer")
-    return values.astype(np.int64).tolist()
+        raise BarsError(f"column {name!r}, row {column.index[i]!r}: {column.iloc[i]!r} is not a 32-bit integer")
+    return values.astype(np.int32)
 
 
-def bar_columns(frame):
-    """The frame's bars as lists per column, checked as the replay tool checks a CSV:
-    date, time, open, high, low, close and volume1 with volume2 (or volume alone,
-    counted as volume1 with volume2 0) are needed; bar is optional (row numbers
-    from 1 otherwise); other columns are left alone."""
+def _columns_by_name(frame):
+    """The frame's columns by lower-case name; two columns that name one bar field in different cases are refused."""
+    found = {}
+    for name in frame.columns:
+        low = str(name).lower()
+        if low in found and low in BAR_FIELDS:
+            raise BarsError(f"columns {found[low]!r} and {name!r} name the same column")
+        found[low] = name
+    return found
+
+
+def _missing(frame, name, also=""):
+    return BarsError(f"missing column {name!r} ({also}columns: {', '.join(map(str, frame.columns))})")
+
+
+def _times(frame, found):
+    """(date, time, instants): int32 dates and times and an int64 order key."""
+    if "date" in found and not pd.api.types.is_datetime64_any_dtype(frame[found["date"]]):
+        if "time" not in found:
+            raise BarsError(f"missing column 'time' beside the integer column {found['date']!r}")
+        date, time = (_integers(frame[found[n]], found[n]) for n in ("date", "time"))
+        return date, time, date.astype(np.int64) * 2**32 + (time.astype(np.int64) - INT32_MIN)
+    stamped = [found[n] for n in TIME_COLUMNS if n in found and pd.api.types.is_datetime64_any_dtype(frame[found[n]])]
+    if stamped:
+        stamps, where = pd.DatetimeIndex(frame[stamped[0]]), f"column {stamped[0]!r}"
+    elif isinstance(frame.index, pd.DatetimeIndex):
+        stamps, where = frame.index, "the index"
+    else:
+        raise _missing(frame, "date", "bar times: date and time columns, a datetime column, or a DatetimeIndex; ")
+    if stamps.hasnans:
+        i = int(np.argmax(stamps.isna()))
+        raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
+    instants = stamps.asi8
+    local = stamps.tz_localize(None) if stamps.tz is not None else stamps
+    date = (local.year * 10000 + local.month * 100 + local.day).to_numpy(dtype=np.int32)
+    time = (local.hour * 100 + local.minute).to_numpy(dtype=np.int32)
+    return date, time, instants
+
+
+def _volumes(frame, found, volume_split):
+    if volume_split not in VOLUME_SPLITS:
+        raise BarsError(f"volume_split takes one of {', '.join(VOLUME_SPLITS)}, got {volume_split!r}")
+    if "volume1" in found or "volume" not in found:
+        for name in ("volume1", "volume2"):
+            if name not in found:
+                raise _missing(frame, name)
+        if volume_split != "volume1":
+            raise BarsError("volume_split applies to a lone volume column, and the frame has volume1 and volume2")
+        return tuple(_numeric(frame[found[n]], found[n]) for n in ("volume1", "volume2"))
+    return _numeric(frame[found["volume"]], found["volume"]), None
+
+
+def close_location_split(volume, high, low, close):
+    """volume1 the share of volume given by where the close lies in the bar's range
+    (all of it at the high, none at the low, half with no range), volume2 the rest."""
+    with np.errstate(divide="ignore", invalid="ignore"):
+        share = np.where(high == low, 0.5, (close - low) / (high - low))
+    volume1 = volume * share
+    return volume1, volume - volume1
+
+
+def bar_columns(frame, volume_split="volume1"):
+    """The frame's bars as arrays (see the module's text for the layouts):
+    "date", "time" (int32), "open" to "close", "volume1", "volume2" (float64),
+    "bar" (int32) when the frame has it (else bar numbers count from 1), and
+    "instant" (int64), which orders the bars. A lone ``volume`` column counts as
+    volume1 with volume2 0, or with ``volume_split="close-location"`` is split by
+    where the close lies in the bar's range. Other columns are left alone."""
     if not isinstance(frame, pd.DataFrame):
         raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
-    have = set(frame.columns)
-    volume1 = "volume1" if "volume1" in have or "volume" not in have else "volume"
-    needed = ["date", "time", *PRICE_COLUMNS, volume1] + (["volume2"] if volume1 == "volume1" else [])
-    for name in needed:
-        if name not in have:
-            raise BarsError(f"missing column {name!r} (columns: {', '.join(map(str, frame.columns))})")
-    columns = {}
-    for name in ["bar", *needed] if "bar" in have else needed:
-        values = _numeric(frame, name)
-        columns[name] = _integers(frame, name, values) if name in INT_COLUMNS else values.tolist()
-    if "bar" not in columns:
-        columns["bar"] = list(range(1, len(frame) + 1))
-    columns["volume1"] = columns.pop(volume1)
-    columns.setdefault("volume2", [0.0] * len(frame))
-    return columns
+    found = _columns_by_name(frame)
+    for name in PRICE_COLUMNS:
+        if name not in found:
+            raise _missing(frame, name)
+    bars = {name: _numeric(frame[found[name]], found[name]) for name in PRICE_COLUMNS}
+    volume1, volume2 = _volumes(frame, found, volume_split)
+    if volume2 is None:
+        volume1, volume2 = (close_location_split(volume1, bars["high"], bars["low"], bars["close"])
+                            if volume_split == "close-location" else (volume1, np.zeros(len(frame))))
+    bars.update(volume1=volume1, volume2=volume2)
+    bars["date"], bars["time"], bars["instant"] = _times(frame, found)
+    if "bar" in found:
+        bars["bar"] = _integers(frame[found["bar"]], found["bar"])
+    return bars
 
 
-def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None):
-    """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
-    outputs after each bar as a DataFrame with named columns, indexed like
-    ``frame``. With ``updates`` K above 1 each bar is fed as K calls while it forms
-    (see forming_bar), and the row is read after the last."""
-    bars = bar_columns(frame)
-    if isinstance(updates, bool) or not isinstance(updates, numbers.Integral) or not 0 <= updates <= 10000:
-        raise BarsError(f"updates takes a count from 0 to 10000, got {updates!r}")
-    calls = max(int(updates), 1)
-    ind = Indicator(key, params=params, symbol=symbol, build=build, library=library, outputs=outputs)
-    lib, iid = ind._lib, ind.id
-    set_bar, read = lib.QVR_IndicatorSetBar, lib.QVR_IndicatorValue
-    indexes = [c.index for c in ind.columns]
-    rows = np.empty((len(frame), len(indexes)), dtype=np.float64)
-    fields = zip(bars["bar"], bars["date"], bars["time"], bars["open"], bars["high"], bars["low"], bars["close"],
-                 bars["volume1"], bars["volume2"])
-    for r, (bar, date, time, o, h, l, c, v1, v2) in enumerate(fields):
-        for call in range(1, calls + 1):
-            set_bar(iid, bar, date, time, *forming_bar(o, h, l, c, v1, v2, call, calls))
-        rows[r] = [read(iid, i) for i in indexes]
-    return pd.DataFrame(rows, index=frame.index, columns=[c.name for c in ind.columns])
+def feed_order(frame, bars, sort=False):
+    """None when the bars are in time order, else (with ``sort``) the rows in a
+    stable time order; bar times going backwards or repeating are an error
+    without ``sort``."""
+    instant = bars["instant"]
+    step = np.diff(instant)
+    if sort:
+        return np.argsort(instant, kind="stable") if (step < 0).any() else None
+    wrong = step <= 0
+    if wrong.any():
+        i = int(np.argmax(wrong)) + 1
+        text = "goes back from" if step[i - 1] < 0 else "repeats"
+        raise BarsError(f"row {frame.index[i]!r}: bar time {bars['date'][i]} {bars['time'][i]} {text} row "
+                        f"{frame.index[i - 1]!r}'s ({bars['date'][i - 1]} {bars['time'][i - 1]}); "
+                        "pass sort=True to feed the rows in time order")
+    return None

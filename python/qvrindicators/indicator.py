@@ -42,7 +42,7 @@ class Indicator:
 
     def __init__(self, key, params=None, symbol=None, build="full", library=None, outputs=None):
         path = library_path(build, library)
-        self.info = catalog(build, path).key(key)
+        self.info = catalog(build).key(key)
         self.key = key
         self.library_path = path
         self._lib = load(path)

@@ -1,23 +1,40 @@
-"""Where the built library and the qvr-replay tool are."""
+"""Where the package's libraries and data are: inside the package directory (an
+installed wheel carries them), else in a CMake build tree (working from the
+source tree)."""
 
+import json
 import os
-import shutil
 import sys
 from pathlib import Path
 
 from .errors import LibraryNotFoundError
 
-BUILDS = ("full", "single-box", "standard", "early")
-
 PACKAGE_DIR = Path(__file__).resolve().parent
 SOURCE_TREE = PACKAGE_DIR.parent.parent
 LIBRARY_NAME = "QVRIndicators.dll" if sys.platform == "win32" else "libQVRIndicators.so"
-REPLAY_NAME = "qvr-replay.exe" if sys.platform == "win32" else "qvr-replay"
 
 
 def build_tree():
     """The CMake build directory: QVR_BUILD_TREE, else build/ of the source tree."""
     return Path(os.environ.get("QVR_BUILD_TREE") or SOURCE_TREE / "build")
+
+
+def package_file(name):
+    """A file the package carries (``name`` relative to the package directory),
+    or its counterpart under python/ of the build tree."""
+    candidates = [PACKAGE_DIR / name, build_tree() / "python" / name]
+    for path in candidates:
+        if path.is_file():
+            return path
+    raise LibraryNotFoundError(
+        f"{name} not found (looked at {', '.join(map(str, candidates))}); "
+        "install the wheel, or build the project and set QVR_BUILD_TREE"
+    )
+
+
+_INFO = json.loads(package_file("qvr_builds.json").read_text())
+BUILDS = tuple(_INFO["builds"])
+VERSION = _INFO["version"]
 
 
 def check_build(build):
@@ -26,40 +43,20 @@ def check_build(build):
 
 
 def library_path(build="full", library=None):
-    """The library to load: the given path, QVR_LIBRARY, one in the package
-    directory, or build/<build>/ of the build tree, the first that is given or
-    exists."""
+    """The library to load: the given path, the package's own, QVR_LIBRARY, or
+    build/<build>/ of the build tree, the first that is given or exists."""
     check_build(build)
     if library:
         return Path(library)
+    packaged = PACKAGE_DIR / "lib" / build / LIBRARY_NAME
+    if packaged.is_file():
+        return packaged
     if os.environ.get("QVR_LIBRARY"):
         return Path(os.environ["QVR_LIBRARY"])
-    candidates = [PACKAGE_DIR / build / LIBRARY_NAME, PACKAGE_DIR / LIBRARY_NAME, build_tree() / build / LIBRARY_NAME]
-    for path in candidates:
-        if path.is_file():
-            return path
+    built = build_tree() / build / LIBRARY_NAME
+    if built.is_file():
+        return built
     raise LibraryNotFoundError(
-        f"no {build} library found (looked at {', '.join(str(p) for p in candidates)}); "
+        f"no {build} library found (looked at {packaged}, QVR_LIBRARY and {built}); "
         "build it, or set QVR_LIBRARY or pass library="
-    )
-
-
-def replay_path(library=None):
-    """The qvr-replay program: QVR_REPLAY, next to the library (or one directory
-    up, as in the build tree), in the build tree, or on PATH."""
-    if os.environ.get("QVR_REPLAY"):
-        return Path(os.environ["QVR_REPLAY"])
-    candidates = []
-    if library is not None:
-        library = Path(library).resolve()
-        candidates += [library.parent / REPLAY_NAME, library.parent.parent / REPLAY_NAME]
-    candidates += [PACKAGE_DIR / REPLAY_NAME, build_tree() / REPLAY_NAME]
-    for path in candidates:
-        if path.is_file():
-            return path
-    found = shutil.which(REPLAY_NAME)
-    if found:
-        return Path(found)
-    raise LibraryNotFoundError(
-        f"qvr-replay not found (looked at {', '.join(str(p) for p in candidates)} and PATH); set QVR_REPLAY"
     )

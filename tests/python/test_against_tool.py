@@ -10,6 +10,7 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
+from qvrindicators.locate import package_file
 from support import BUILDS, TEST_PARAMS, replay, sample_bars, served
 
 
@@ -67,6 +68,13 @@ class AgainstTool(unittest.TestCase):
             status, out, err = replay(["--list", "--json", "--build", build])
             self.assertEqual(status, 0, err)
             self.assertEqual(json.loads(out)["build"], build)
+
+    def test_the_carried_catalog_is_the_tools(self):
+        for build in BUILDS:
+            with self.subTest(build=build):
+                status, out, err = replay(["--list", "--json", "--build", build])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(json.loads(package_file(f"catalog/{build}.json").read_text()), json.loads(out))
 
 
 if __name__ == "__main__":

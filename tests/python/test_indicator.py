@@ -95,12 +95,9 @@ class Refusals(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             text = Path(d) / "libQVRIndicators.so"
             text.write_text("not a library")
-            real = library_path("full")
             for path, message in ((Path(d) / "none.so", "cannot load library"), (text, "cannot load library")):
                 with self.subTest(path=path), self.assertRaises(qvr.LibraryNotFoundError) as e:
-                    # The replay tool is found beside the real library.
-                    with mock.patch.dict(os.environ, {"QVR_REPLAY": str(real.parent.parent / "qvr-replay")}):
-                        qvr.Indicator("STATICPCL", library=path)
+                    qvr.Indicator("STATICPCL", library=path)
                 self.assertIn(message, str(e.exception))
             with mock.patch.dict(os.environ, {"QVR_BUILD_TREE": d, "QVR_LIBRARY": ""}):
                 with self.assertRaises(qvr.LibraryNotFoundError) as e:

@@ -1,0 +1,100 @@
+"""The compiled batch loop: one call feeds one instance a whole set of bar arrays."""
+
+import ctypes
+import numbers
+from ctypes import POINTER, c_int, c_int32, c_int64, c_void_p
+
+import numpy as np
+
+from .errors import BarsError, LibraryNotFoundError
+from .indicator import INT32_MAX, Indicator
+from .locate import package_file
+
+INT_FIELDS = ("date", "time")
+FLOAT_FIELDS = ("open", "high", "low", "close", "volume1", "volume2")
+FIELDS = ("bar", *INT_FIELDS, *FLOAT_FIELDS)
+
+
+class _BarArrays(ctypes.Structure):
+    _fields_ = [(name, c_void_p) for name in FIELDS]
+
+
+_loop = None
+
+
+def _batch_function():
+    global _loop
+    if _loop is None:
+        path = package_file("lib/libqvrbatch.so")
+        try:
+            f = ctypes.CDLL(str(path)).qvr_batch_run
+        except (OSError, AttributeError) as e:
+            raise LibraryNotFoundError(f"cannot load the batch loop {path}: {e}") from None
+        f.argtypes = [c_void_p, c_void_p, c_int, POINTER(_BarArrays), c_int64, c_void_p, c_int32, c_void_p, c_int32,
+                      c_void_p, c_int64]
+        f.restype = None
+        _loop = f
+    return _loop
+
+
+def _address(function):
+    return ctypes.cast(function, c_void_p).value
+
+
+def _run_arrays(key, bars, *, rows=None, out=None, params=None, updates=0, symbol=None, build="full", library=None,
+                outputs=None):
+    """Feeds bars to a new instance of ``key`` in compiled code and returns
+    ``(columns, out)``: the chosen OutputColumns and a float64 array of shape
+    (len(columns), N) whose ``out[j, r]`` is output ``columns[j]`` read after the
+    bar of row r was fed.
+
+    ``bars`` maps "date", "time" (int32) and "open", "high", "low", "close",
+    "volume1", "volume2" (float64) to arrays of one length N; "bar" (int32) is
+    optional, else bar numbers are 1, 2, ... in feeding order. Arrays of another
+    dtype or layout are converted (copied).
+
+    ``rows`` (int64 row numbers, each in 0..N-1) feeds only those rows, in that
+    order; other rows of ``out`` are left as they are (NaN when ``out`` is
+    allocated here). ``out`` may be given: float64, shape (len(columns), N), each
+    row contiguous (a slice ``big[:, a:b]`` or ``big[j0:j1]`` of a larger array
+    qualifies); it is written in place and returned.
+
+    ``updates`` K above 1 feeds each bar as K forming-bar calls (see
+    forming_bar); ``params``, ``symbol``, ``build``, ``library`` and ``outputs``
+    are those of Indicator.
+
+    The loop runs with the GIL released: calls on different instances (every call
+    makes its own) may run on threads at once, also into disjoint rows of one
+    ``out``. Nothing of ``bars``, ``rows`` or ``out`` may change during the call.
+    """
+    arrays = {name: np.ascontiguousarray(bars[name], dtype=np.int32) for name in INT_FIELDS}
+    arrays.update({name: np.ascontiguousarray(bars[name], dtype=np.float64) for name in FLOAT_FIELDS})
+    if bars.get("bar") is not None:
+        arrays["bar"] = np.ascontiguousarray(bars["bar"], dtype=np.int32)
+    n = len(arrays["date"])
+    if any(a.shape != (n,) for a in arrays.values()):
+        raise BarsError("bar arrays must be one-dimensional and of one length")
+    if rows is not None:
+        rows = np.ascontiguousarray(rows, dtype=np.int64)
+        if rows.ndim != 1 or (rows.size and (rows.min() < 0 or rows.max() >= n)):
+            raise BarsError(f"rows must be row numbers from 0 to {n - 1}")
+    count = n if rows is None else len(rows)
+    if "bar" not in arrays and count > INT32_MAX:
+        raise BarsError(f"{count} bars without a bar column: bar numbers would pass 2147483647")
+    if isinstance(updates, bool) or not isinstance(updates, numbers.Integral) or not 0 <= updates <= 10000:
+        raise BarsError(f"updates takes a count from 0 to 10000, got {updates!r}")
+
+    ind = Indicator(key, params=params, symbol=symbol, build=build, library=library, outputs=outputs)
+    k = len(ind.columns)
+    if out is None:
+        out = np.empty((k, n)) if rows is None else np.full((k, n), np.nan)
+    elif not (isinstance(out, np.ndarray) and out.dtype == np.float64 and out.shape == (k, n) and out.flags.writeable
+              and (n < 2 or out.strides[1] == 8) and out.strides[0] % 8 == 0):
+        raise BarsError(f"out must be a writable float64 array of shape ({k}, {n}) with contiguous rows")
+    indexes = np.array([c.index for c in ind.columns], dtype=np.int32)
+    pointers = _BarArrays(*(arrays[name].ctypes.data if name in arrays else None for name in FIELDS))
+    lib = ind._lib
+    _batch_function()(_address(lib.QVR_IndicatorSetBar), _address(lib.QVR_IndicatorValue), ind.id, pointers, count,
+                      None if rows is None else rows.ctypes.data, max(int(updates), 1), indexes.ctypes.data, k,
+                      out.ctypes.data, out.strides[0] // 8 if k else 0)
+    return ind.columns, out
