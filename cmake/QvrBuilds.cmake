@@ -1,12 +1,12 @@
-# The four builds of the library. Each compiles the whole source tree once with its
-# own QVR_BUILD value, into an object library that feeds both the shared library
-# (build/<name>/libQVRIndicators.so or build-windows/<name>/QVRIndicators.dll) and a
-# static library that the unit tests link.
+# The four builds of the library. The sources that read kBuild are compiled once
+# per build with its own QVR_BUILD value; every other source is compiled once, into
+# qvr_common, which has no QVR_BUILD and so no kBuild: a source that reads kBuild
+# and is missing from QVR_PER_BUILD_SOURCES does not compile. Each build's shared
+# library (build/<name>/libQVRIndicators.so or build-windows/<name>/QVRIndicators.dll)
+# and the static library that the unit tests link hold both object sets.
 set(QVR_BUILD_NAMES full single-box standard early)
-set(QVR_BUILD_ENUM_full Full)
-set(QVR_BUILD_ENUM_single-box SingleBox)
-set(QVR_BUILD_ENUM_standard Standard)
-set(QVR_BUILD_ENUM_early Early)
+include(cmake/QvrBuildInfo.cmake)
+include(cmake/QvrExports.cmake)
 
 file(GLOB_RECURSE QVR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 if(WIN32)
@@ -15,24 +15,33 @@ else()
   list(FILTER QVR_SOURCES EXCLUDE REGEX "/net/http_client_wininet\\.cpp$")
   find_package(CURL REQUIRED)
 endif()
+set(QVR_PER_BUILD_SOURCES core/exports.cpp core/key_table.cpp indicators/swing_rsi.cpp indicators/vega.cpp
+    indicators/vega_position_tracker.cpp)
+list(TRANSFORM QVR_PER_BUILD_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
+list(REMOVE_ITEM QVR_SOURCES ${QVR_PER_BUILD_SOURCES})
+
+add_library(qvr_common OBJECT ${QVR_SOURCES})
+target_include_directories(qvr_common PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(qvr_common PUBLIC QVR_BUILDING_LIBRARY QVR_DEFAULT_BOX_SERVER="${QVR_BOX_SERVER}")
+set_target_properties(qvr_common PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+if(WIN32)
+  target_link_libraries(qvr_common PUBLIC qvr_build_names wininet)
+else()
+  target_link_libraries(qvr_common PUBLIC qvr_build_names CURL::libcurl)
+endif()
 
 foreach(name IN LISTS QVR_BUILD_NAMES)
   set(obj qvr_objects_${name})
-  add_library(${obj} OBJECT ${QVR_SOURCES})
-  target_include_directories(${obj} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
-  target_compile_definitions(${obj} PUBLIC QVR_BUILD=${QVR_BUILD_ENUM_${name}} QVR_BUILDING_LIBRARY
-                                     QVR_DEFAULT_BOX_SERVER="${QVR_BOX_SERVER}")
+  add_library(${obj} OBJECT ${QVR_PER_BUILD_SOURCES})
+  target_link_libraries(${obj} PUBLIC qvr_common)
+  target_compile_definitions(${obj} PUBLIC QVR_BUILD=${QVR_BUILD_ENUM_${name}})
   set_target_properties(${obj} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  if(WIN32)
-    target_link_libraries(${obj} PUBLIC wininet)
-  else()
-    target_link_libraries(${obj} PUBLIC CURL::libcurl)
-  endif()
+  set(objects $<TARGET_OBJECTS:qvr_common> $<TARGET_OBJECTS:${obj}>)
 
-  add_library(qvr_static_${name} STATIC $<TARGET_OBJECTS:${obj}>)
+  add_library(qvr_static_${name} STATIC ${objects})
   target_link_libraries(qvr_static_${name} PUBLIC ${obj})
 
-  add_library(qvr_${name} SHARED $<TARGET_OBJECTS:${obj}>)
+  add_library(qvr_${name} SHARED ${objects})
   target_link_libraries(qvr_${name} PRIVATE ${obj})
   set_target_properties(qvr_${name} PROPERTIES
     OUTPUT_NAME QVRIndicators PREFIX "lib"
@@ -42,12 +51,12 @@ foreach(name IN LISTS QVR_BUILD_NAMES)
   qvr_version_library(qvr_${name} ${name})
   if(WIN32)
     # A host needs nothing beside the DLL: the GCC runtime is linked in statically.
+    target_sources(qvr_${name} PRIVATE ${QVR_GENERATED_DIR}/QVRIndicators.def)
     set_target_properties(qvr_${name} PROPERTIES PREFIX "")
     target_link_options(qvr_${name} PRIVATE -static -static-libgcc -static-libstdc++)
   else()
     # Only the seven entry points are exported, whatever the C++ runtime headers mark visible.
-    target_link_options(qvr_${name} PRIVATE
-      -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/core/exports.map -Wl,--no-undefined)
-    set_property(TARGET qvr_${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/core/exports.map)
+    target_link_options(qvr_${name} PRIVATE -Wl,--version-script=${QVR_GENERATED_DIR}/exports.map -Wl,--no-undefined)
+    set_property(TARGET qvr_${name} APPEND PROPERTY LINK_DEPENDS ${QVR_GENERATED_DIR}/exports.map)
   endif()
 endforeach()

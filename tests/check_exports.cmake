@@ -1,4 +1,5 @@
-# Fails unless the dynamic symbol table of LIBRARY defines exactly the seven entry points.
+# Fails unless the dynamic symbol table of LIBRARY defines exactly the functions of
+# the list EXPORTS.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -10,8 +11,11 @@ foreach(line IN LISTS lines)
   list(APPEND names ${name})
 endforeach()
 list(SORT names)
-set(expected QVR_IndicatorError QVR_IndicatorInit QVR_IndicatorSetBar QVR_IndicatorSetBarNoCalc
-             QVR_IndicatorSetParameter QVR_IndicatorTest QVR_IndicatorValue)
+if(NOT EXPORTS)
+  message(FATAL_ERROR "no EXPORTS given")
+endif()
+set(expected ${EXPORTS})
+list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exported symbols of ${LIBRARY}: ${names}; expected ${expected}")
 endif()

@@ -62,12 +62,10 @@ def _parser():
 
 
 def _every_key(frame, args, chart):
-    """Charts every key of the build into args.output; keys the library does not
-    serve (yet) are named on one line of standard error and left out."""
+    """Charts every key of the build into args.output."""
     from pathlib import Path
 
     from .catalog import catalog
-    from .errors import UnknownKeyError
 
     keys = catalog(args.build)
     params = {}
@@ -76,18 +74,11 @@ def _every_key(frame, args, chart):
         params.setdefault(key, {})[which] = value
     out = Path(args.output)
     out.mkdir(parents=True, exist_ok=True)
-    skipped = []
     for info in keys:
         path = out / f"{info.key}.png"
-        try:
-            chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
-                  build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0))
-        except UnknownKeyError:
-            skipped.append(info.key)
-            continue
+        chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
+              build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0))
         print(path)
-    if skipped:
-        print(f"qvrindicators: skipped (the library does not serve them): {', '.join(skipped)}", file=sys.stderr)
 
 
 def main(argv=None):

@@ -38,8 +38,8 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
 
 def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1"):
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
-    a MultiIndex (key, output): the listed ``keys``, or every key the build's
-    library serves. ``params`` maps a key to its parameters; the rest is as for run."""
+    a MultiIndex (key, output): the listed ``keys``, or every key of the build.
+    ``params`` maps a key to its parameters; the rest is as for run."""
     table = catalog(build)
     chosen = list(keys) if keys is not None else [info.key for info in table]
     params = dict(params or {})
@@ -51,18 +51,11 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     bars, order = _prepared(frame, sort, strict, volume_split)
     sizes = [len(table.key(key).columns) for key in chosen]
     out = np.empty((sum(sizes), len(frame)))
-    names, start, served = [], 0, np.ones(len(out), dtype=bool)
+    names, start = [], 0
     for key, size in zip(chosen, sizes):
-        part = out[start:start + size]
-        try:
-            columns, _ = _run_arrays(key, bars, rows=order, out=part, params=params.get(key), updates=updates,
-                                     build=build)
-            names += [(key, c.name) for c in columns]
-        except UnknownKeyError:
-            if keys is not None:
-                raise
-            served[start:start + size] = False
+        columns, _ = _run_arrays(key, bars, rows=order, out=out[start:start + size], params=params.get(key),
+                                 updates=updates, build=build)
+        names += [(key, c.name) for c in columns]
         start += size
-    values = out if served.all() else out[served]
     columns = pd.MultiIndex.from_tuples(names, names=["key", "output"])
-    return pd.DataFrame(values.T, index=frame.index, columns=columns, copy=False)
+    return pd.DataFrame(out.T, index=frame.index, columns=columns, copy=False)

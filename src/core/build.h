@@ -1,26 +1,28 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "qvr_builds.h"
+
 namespace qvr {
 
-// The four builds of the library. Library code asks `if constexpr (kBuild == ...)`
-// in the few places where they differ; tools that serve every build take a Build
-// value instead.
-enum class Build { Full, SingleBox, Standard, Early };
+// The builds of the library (Build and kBuildNames come from the configure).
+// Library code asks `if constexpr (kBuild == ...)` in the few places where they
+// differ; tools that serve every build take a Build value instead.
+inline constexpr auto kAllBuilds = [] {
+  std::array<Build, std::size(kBuildNames)> builds{};
+  for (std::size_t i = 0; i < builds.size(); ++i) builds[i] = static_cast<Build>(i);
+  return builds;
+}();
 
-inline constexpr Build kAllBuilds[] = {Build::Full, Build::SingleBox, Build::Standard, Build::Early};
-
-// "full", "single-box", "standard", "early": the names of the build directories.
+// "full", "single-box", ...: the names of the build directories.
 constexpr std::string_view buildName(Build b) {
-  switch (b) {
-    case Build::Full: return "full";
-    case Build::SingleBox: return "single-box";
-    case Build::Standard: return "standard";
-    case Build::Early: return "early";
-  }
-  return "";
+  const auto i = static_cast<std::size_t>(b);
+  return i < std::size(kBuildNames) ? kBuildNames[i] : "";
 }
 
 inline std::optional<Build> buildFromName(std::string_view name) {

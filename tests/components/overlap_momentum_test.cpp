@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "components/bar_owner.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/bar_walk.h"
+#include "support/bars.h"
 #include "support/plain_window.h"
 
 namespace qvr {

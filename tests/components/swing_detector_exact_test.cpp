@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "components/swing_detector.h"
 #include "core/series_buffer.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -120,30 +120,30 @@ void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamMaker {
  public:
-  explicit StreamMaker(const StreamCase& c) : c_(c), rng_(c.seed) {}
+  explicit StreamMaker(const StreamCase& c) : c_(c), random_(c.seed) {}
 
-  bool coin(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
-  int lengthRequest() { return std::uniform_int_distribution<int>(-2, 40)(rng_); }
+  bool coin(double p) { return random_.uniform() < p; }
+  int lengthRequest() { return between(-2, 40); }
 
   double price() {
     switch (c_.prices) {
       case Prices::Walk:
-        level_ += std::normal_distribution<double>(0, 0.7)(rng_);
+        level_ += random_.normal() * 0.7;
         return level_;
       case Prices::TicksAndZeros: {
         // Few distinct values: many zero changes, flat stretches, signed zeros.
-        const int tick = std::uniform_int_distribution<int>(-2, 2)(rng_);
+        const int tick = between(-2, 2);
         if (tick == -2) return -0.0;
         if (tick == 2) return 0.0;
         return 100 + 0.25 * tick;
       }
       case Prices::WithNonFinite: {
-        const int pick = std::uniform_int_distribution<int>(0, 400)(rng_);
+        const int pick = between(0, 400);
         if (pick == 0) return std::numeric_limits<double>::quiet_NaN();
         if (pick == 1) return std::numeric_limits<double>::infinity();
         if (pick == 2) return -std::numeric_limits<double>::infinity();
         if (pick == 3) return 1e308;
-        level_ += std::normal_distribution<double>(0, 0.7)(rng_);
+        level_ += random_.normal() * 0.7;
         return level_;
       }
     }
@@ -151,12 +151,15 @@ class StreamMaker {
   }
 
  private:
+  // A whole number from low to high, each equally likely.
+  int between(int low, int high) { return low + static_cast<int>(random_.uniform() * (high - low + 1)); }
+
   StreamCase c_;
-  std::mt19937 rng_;
+  testing::Random random_;
   double level_ = 100;
 };
 
-class SwingDetectorStream : public testing::TestWithParam<StreamCase> {};
+class SwingDetectorStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(SwingDetectorStream, RunningAveragesGiveTheFullReplayBits) {
   const StreamCase& c = GetParam();
@@ -194,13 +197,13 @@ TEST_P(SwingDetectorStream, RunningAveragesGiveTheFullReplayBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     LongStreams, SwingDetectorStream,
-    testing::Values(StreamCase{"walk", 1, 6000, Prices::Walk, 0.3, 0.002},
+    ::testing::Values(StreamCase{"walk", 1, 6000, Prices::Walk, 0.3, 0.002},
                     StreamCase{"walk_no_updates", 2, 6000, Prices::Walk, 0.0, 0.002},
                     StreamCase{"walk_mostly_updates", 3, 6000, Prices::Walk, 0.8, 0.004},
                     StreamCase{"walk_frequent_lengths", 4, 3000, Prices::Walk, 0.3, 0.05},
                     StreamCase{"ticks_and_zeros", 5, 5000, Prices::TicksAndZeros, 0.3, 0.003},
                     StreamCase{"non_finite", 6, 5000, Prices::WithNonFinite, 0.3, 0.003}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 // Updates straight after the first bar leave the list shorter than the length
 // while the warm-up count passes it.

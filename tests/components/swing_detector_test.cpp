@@ -5,8 +5,9 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <random>
 #include <vector>
+
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -64,16 +65,15 @@ TEST(SwingDetector, OneWayAndFlatPrices) {
 
 TEST(SwingDetector, HighAndLowNeverMatter) {
   SwingDetector a, b;
-  std::mt19937 rng(11);
-  std::normal_distribution<double> step(0, 1);
-  std::uniform_real_distribution<double> noise(-50, 50);
+  testing::Random random(11);
   double level = 100;
   int nonZero = 0;
   for (int i = 0; i < 3000; ++i) {
-    level += step(rng);
-    const double open = level, close = level + step(rng);
+    level += random.normal();
+    const double open = level, close = level + random.normal();
     const bool newBar = i % 5 != 4;
-    const int code = a.updateBar(open, noise(rng), noise(rng), close, newBar);
+    const double high = (random.uniform() - 0.5) * 100, low = (random.uniform() - 0.5) * 100;
+    const int code = a.updateBar(open, high, low, close, newBar);
     EXPECT_EQ(code, b.updateBar(open, 1e300, -1e300, close, newBar)) << i;
     EXPECT_EQ(std::bit_cast<uint64_t>(a.lastRsi()), std::bit_cast<uint64_t>(b.lastRsi())) << i;
     nonZero += code != 0;
@@ -123,11 +123,10 @@ TEST(SwingDetector, LengthIsAtLeastOne) {
 
 TEST(SwingDetector, SetLengthRestartsWarmUpAndForgetsSwingsButKeepsChanges) {
   SwingDetector d;
-  std::mt19937 rng(5);
-  std::normal_distribution<double> step(0, 1);
+  testing::Random random(5);
   double level = 100;
   while (d.pattern().troughRsi == 0 || d.pattern().peakRsi == 0) {
-    level += step(rng);
+    level += random.normal();
     d.update(level, 0, 0, level);
   }
   const int64_t count = d.changeCount();
@@ -155,16 +154,15 @@ TEST(SwingDetector, SetLengthRestartsWarmUpAndForgetsSwingsButKeepsChanges) {
 
 TEST(SwingDetector, NaNPriceSilencesTheCodes) {
   SwingDetector d;
-  std::mt19937 rng(3);
-  std::normal_distribution<double> step(0, 1);
+  testing::Random random(3);
   double level = 100;
   for (int i = 0; i < 200; ++i) {
-    level += step(rng);
+    level += random.normal();
     d.update(level, 0, 0, level);
   }
   d.update(NAN, 0, 0, level);
   for (int i = 0; i < 500; ++i) {
-    level += step(rng);
+    level += random.normal();
     EXPECT_EQ(d.update(level, 0, 0, level), 0) << i;
     EXPECT_TRUE(std::isnan(d.lastRsi())) << i;  // the NaN stays in both Wilder sums
   }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "support/bar_walk.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "components/bar_owner.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {

@@ -14,7 +14,7 @@ TEST(CreationFaults, AFailedCreationConsumesNoIdAndChangesNothing) {
   for (const KeyInfo& row : keyCatalog(kBuild)) {
     fault::neverFail();
     const int probe = QVR_IndicatorInit("fault", row.key, "SYM");
-    if (probe < 0) continue;  // not served by this build
+    ASSERT_GE(probe, 0) << row.key << " is in the key table but cannot be created";
     const long needed = fault::attempted();
     ASSERT_GT(needed, 0) << row.key;
     int expectedNext = probe + 1;

@@ -5,12 +5,12 @@
 
 #include <bit>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "components/change_history.h"
 #include "components/swing_detector.h"
 #include "failing_allocator.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -51,13 +51,12 @@ struct Feed {
 };
 
 std::vector<Feed> walk(int count) {
-  std::mt19937 rng(9);
-  std::normal_distribution<double> step(0, 1);
+  testing::Random random(9);
   std::vector<Feed> feeds;
   double level = 100;
   for (int i = 0; i < count; ++i) {
-    level += step(rng);
-    feeds.push_back({level, level + step(rng) * 0.3, i % 3 != 2});
+    level += random.normal();
+    feeds.push_back({level, level + random.normal() * 0.3, i % 3 != 2});
   }
   return feeds;
 }

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <random>
+
+#include "support/bars.h"
 
 namespace qvr::host {
 
@@ -42,18 +43,16 @@ QvrLibrary freshLibraryCopy(Build build) {
 }
 
 std::vector<HostBar> randomWalkBars(int count, unsigned seed, int barsPerDay) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> step(0.0, 0.4);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  testing::Random random(seed);
   std::vector<HostBar> bars;
   double price = 100.0;
   for (int i = 0; i < count; ++i) {
     const double open = price;
-    const double close = std::max(1.0, open + step(rng));
-    const double high = std::max(open, close) + unit(rng) * 0.3;
-    const double low = std::min(open, close) - unit(rng) * 0.3;
-    const double volume = std::floor(100 + unit(rng) * 900);
-    const double share = std::floor(volume * unit(rng));
+    const double close = std::max(1.0, open + random.normal() * 0.4);
+    const double high = std::max(open, close) + random.uniform() * 0.3;
+    const double low = std::min(open, close) - random.uniform() * 0.3;
+    const double volume = std::floor(100 + random.uniform() * 900);
+    const double share = std::floor(volume * random.uniform());
     bars.push_back({i + 1, 20200101 + i / barsPerDay, 930 + i % barsPerDay, open, high, low, close, share,
                     volume - share});
     price = close;

@@ -5,12 +5,12 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host_library.h"
+#include "support/bars.h"
 
 namespace qvr::host {
 namespace {
@@ -52,17 +52,15 @@ const std::vector<Sample>& samples() {
 // Closes swinging about 100, so that a value area that no longer moves is
 // crossed again and again.
 std::vector<HostBar> oscillation(int count) {
-  std::mt19937 rng(11);
-  std::normal_distribution<double> noise(0.0, 0.3);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  testing::Random random(11);
   std::vector<HostBar> bars;
   double close = 100.0;
   for (int n = 1; n <= count; ++n) {
     const double open = close;
-    close = 100 + 4 * std::sin(n / 15.0) + noise(rng);
-    const double high = std::max(open, close) + unit(rng) * 0.3;
-    const double low = std::min(open, close) - unit(rng) * 0.3;
-    bars.push_back({n, 20200101, n, open, high, low, close, std::floor(100 + unit(rng) * 900), 0});
+    close = 100 + 4 * std::sin(n / 15.0) + random.normal() * 0.3;
+    const double high = std::max(open, close) + random.uniform() * 0.3;
+    const double low = std::min(open, close) - random.uniform() * 0.3;
+    bars.push_back({n, 20200101, n, open, high, low, close, std::floor(100 + random.uniform() * 900), 0});
   }
   return bars;
 }

@@ -12,7 +12,7 @@
 namespace qvr {
 namespace {
 
-using namespace testing_bars;
+using namespace testing;
 
 void expectLevels(const Indicator& ind, const PivotLevels& expected, size_t bar) {
   for (int k = 0; k < 10; ++k) ASSERT_EQ(ind.value(k), expected.values[k]) << "bar " << bar << " level " << k;
@@ -38,7 +38,7 @@ struct LevelCase {
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << "length " << c.length << ", level " << c.signalLevel; }
 
-class FloatPCLLevels : public testing::TestWithParam<LevelCase> {};
+class FloatPCLLevels : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(FloatPCLLevels, EachSwingEventPublishesTheRangeItCloses) {
   const auto [length, level] = GetParam();
@@ -53,7 +53,7 @@ TEST_P(FloatPCLLevels, EachSwingEventPublishesTheRangeItCloses) {
   PivotLevels expected;
   size_t start = 0, next = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
-    EXPECT_EQ(feed(f, i, bars[i]), 0);
+    EXPECT_EQ(feedNth(f, i, bars[i]), 0);
     if (next < events.size() && events[next] == i) {
       expected = rangeLevels(bars, start, i, next == 0);
       start = i;
@@ -64,7 +64,7 @@ TEST_P(FloatPCLLevels, EachSwingEventPublishesTheRangeItCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, FloatPCLLevels,
-                         testing::Values(LevelCase{5, 1}, LevelCase{5, 2}, LevelCase{5, 3}, LevelCase{9, 1},
+                         ::testing::Values(LevelCase{5, 1}, LevelCase{5, 2}, LevelCase{5, 3}, LevelCase{9, 1},
                                          LevelCase{1, 1}, LevelCase{14, 3}));
 
 TEST(FloatPCL, HigherSignalLevelsEndFewerRanges) {
@@ -80,13 +80,13 @@ TEST(FloatPCL, UpdatesAndUncalculatedBarsChangeNothing) {
   plain.reset();
   updated.reset();
   for (size_t i = 0; i < bars.size(); ++i) {
-    feed(plain, i, bars[i]);
-    feed(updated, i, bars[i]);
+    feedNth(plain, i, bars[i]);
+    feedNth(updated, i, bars[i]);
     // Wild values and back again: the stored bar ends as fed, the calculations
     // of the updates must have touched nothing.
-    feed(updated, i, {bars[i].close * 3, 1e6, -1e6, bars[i].open / 3});
-    feed(updated, i, bars[i], 1, false);
-    feed(updated, i, bars[i]);
+    feedNth(updated, i, {bars[i].close * 3, 1e6, -1e6, bars[i].open / 3});
+    feedNth(updated, i, bars[i], 1, false);
+    feedNth(updated, i, bars[i]);
     for (int k = 0; k < 10; ++k) ASSERT_EQ(plain.value(k), updated.value(k)) << i;
     ASSERT_EQ(plain.range.runningHigh, updated.range.runningHigh) << i;
     ASSERT_EQ(plain.range.runningLow, updated.range.runningLow) << i;
@@ -95,7 +95,7 @@ TEST(FloatPCL, UpdatesAndUncalculatedBarsChangeNothing) {
 
   FloatPCL uncalculated;
   uncalculated.reset();
-  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(feed(uncalculated, i, bars[i], 1, false), 0);
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(feedNth(uncalculated, i, bars[i], 1, false), 0);
   EXPECT_EQ(uncalculated.range.detector.barsSeen(), 0);
   EXPECT_EQ(uncalculated.range.runningHigh, 0.0);
   EXPECT_EQ(uncalculated.value(3), 0.0);
@@ -144,7 +144,7 @@ TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
   const std::vector<Bar> bars = randomWalk(4, 600);
   FloatPCL f;
   f.reset();
-  for (size_t i = 0; i < bars.size(); ++i) feed(f, i, bars[i]);
+  for (size_t i = 0; i < bars.size(); ++i) feedNth(f, i, bars[i]);
   ASSERT_NE(f.value(3), 0.0);
   const PivotLevels before = f.levels;
   const double high = f.range.runningHigh, low = f.range.runningLow;

@@ -7,9 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "support/bar_walk.h"
+#include "support/bars.h"
 #include "support/ratio_scale_ends.h"
-#include "support/feed.h"
 #include "support/plain_window.h"
 
 namespace qvr {

@@ -19,7 +19,7 @@ using testing_profile::variedBar;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-class SwingMapTest : public testing::Test, public Fed<SwingMap> {
+class SwingMapTest : public ::testing::Test, public Fed<SwingMap> {
  protected:
   SwingMap& map = ind;
 
@@ -127,14 +127,14 @@ TEST_F(SwingMapTest, WindowWhollyBeyondTheStoredBars) {
 // The swings recorded from a random walk are those a detector of the same length
 // reports at the signal level, most recent first.
 TEST(SwingMap, RecordsTheSwingsAtTheSignalLevel) {
-  const std::vector<testing_bars::Bar> bars = testing_bars::randomWalk(11, 3000);
+  const std::vector<testing::Bar> bars = testing::randomWalk(11, 3000);
   for (int level : {1, 2, 3}) {
     for (int length : {5, 9}) {
       Fed<SwingMap> map;
       map.ind.setParameter(3, length);
       map.ind.setParameter(4, level);
-      for (const testing_bars::Bar& b : bars) map.feed({b.low, b.high, 1.0, b.open, b.close});
-      const std::vector<size_t> events = testing_bars::swingEvents(bars, length, level);
+      for (const testing::Bar& b : bars) map.feed({b.low, b.high, 1.0, b.open, b.close});
+      const std::vector<size_t> events = testing::swingEvents(bars, length, level);
       ASSERT_GE(events.size(), 20u) << level << " " << length;
       for (int k = 0; k < SwingMap::kSwingSlots; ++k)
         EXPECT_EQ(map.ind.swingBars[k], static_cast<int32_t>(events[events.size() - 1 - k] + 1)) << level << " " << k;
@@ -143,7 +143,7 @@ TEST(SwingMap, RecordsTheSwingsAtTheSignalLevel) {
 }
 
 TEST(SwingMap, BarsStoredWithoutCalculationStillRecordSwings) {
-  const std::vector<testing_bars::Bar> bars = testing_bars::randomWalk(5, 800);
+  const std::vector<testing::Bar> bars = testing::randomWalk(5, 800);
   Fed<SwingMap> quiet, calculated;
   for (Fed<SwingMap>* m : {&quiet, &calculated}) {
     m->ind.setParameter(4, 1);

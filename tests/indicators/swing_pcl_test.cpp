@@ -14,7 +14,7 @@
 namespace qvr {
 namespace {
 
-using namespace testing_bars;
+using namespace testing;
 
 struct Extremes {
   double high, low;
@@ -64,12 +64,12 @@ TEST(SwingPCL, OneSegmentGivesTheLevelsOfFloatPCL) {
       s.setParameter(1, level);
       f.setParameter(1, level);
     }
-    feed(s, i, bars[i]);
-    feed(f, i, bars[i]);
+    feedNth(s, i, bars[i]);
+    feedNth(f, i, bars[i]);
     if (rng() % 3 == 0) {
       const Bar wild{bars[i].open + 1, bars[i].high + 5, bars[i].low - 5, bars[i].close - 1};
-      feed(s, i, wild);
-      feed(f, i, wild);
+      feedNth(s, i, wild);
+      feedNth(f, i, wild);
     }
     for (int k = 0; k < 10; ++k)
       ASSERT_EQ(std::bit_cast<uint64_t>(s.value(k)), std::bit_cast<uint64_t>(f.value(k))) << i << " " << k;
@@ -85,7 +85,7 @@ struct SegmentCase {
 
 void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.firstCount << " then " << c.laterCount; }
 
-class SwingPCLSegments : public testing::TestWithParam<SegmentCase> {};
+class SwingPCLSegments : public ::testing::TestWithParam<SegmentCase> {};
 
 // At event k the levels span ranges k - n + 1 .. k; history entries not yet
 // filled count as a high and low of 0.
@@ -104,7 +104,7 @@ TEST_P(SwingPCLSegments, LevelsSpanTheNewestClosedRanges) {
   PivotLevels expected;
   for (size_t i = 0; i < bars.size(); ++i) {
     if (next == middle && i == events[middle]) s.setParameter(2, c.laterCount);
-    feed(s, i, bars[i]);
+    feedNth(s, i, bars[i]);
     if (next < events.size() && events[next] == i) {
       const int n = next < middle ? c.firstCount : c.laterCount;
       Extremes e = ranges[next];
@@ -121,7 +121,7 @@ TEST_P(SwingPCLSegments, LevelsSpanTheNewestClosedRanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SwingPCLSegments,
-                         testing::Values(SegmentCase{1, 1}, SegmentCase{2, 2}, SegmentCase{3, 3}, SegmentCase{10, 10},
+                         ::testing::Values(SegmentCase{1, 1}, SegmentCase{2, 2}, SegmentCase{3, 3}, SegmentCase{10, 10},
                                          SegmentCase{1, 10}, SegmentCase{10, 1}, SegmentCase{4, 7}));
 
 TEST(SwingPCL, ThreeSegmentsTakeTheirHighestHighAndLowestLow) {
@@ -132,7 +132,7 @@ TEST(SwingPCL, ThreeSegmentsTakeTheirHighestHighAndLowestLow) {
   SwingPCL s;
   s.reset();
   s.setParameter(2, 3);
-  for (size_t i = 0; i <= events[4]; ++i) feed(s, i, bars[i]);
+  for (size_t i = 0; i <= events[4]; ++i) feedNth(s, i, bars[i]);
   EXPECT_EQ(s.value(3), (7 + 12 + bars[events[4] - 1].close) / 3);
   EXPECT_EQ(s.value(4), bars[events[4]].open);
   EXPECT_EQ(s.value(5), bars[events[4] - 1].close);
@@ -148,7 +148,7 @@ TEST(SwingPCL, OnlyTheTenNewestRangesAreKept) {
   s.reset();
   s.setParameter(2, 10);
   for (size_t i = 0; i <= events[11]; ++i) {
-    feed(s, i, bars[i]);
+    feedNth(s, i, bars[i]);
     if (i == events[10]) {
       // Ranges 1 to 10: the extreme range is the oldest kept.
       EXPECT_EQ(s.value(3), (1 + 1000 + bars[i - 1].close) / 3);

@@ -13,7 +13,7 @@
 namespace qvr {
 namespace {
 
-using namespace testing_bars;
+using namespace testing;
 
 static_assert(SwingRSI::kBoxCount == 0, "the unit tests link the standard build");
 
@@ -79,7 +79,7 @@ void PrintTo(const ProfileCase& c, std::ostream* os) {
   *os << "length " << c.length << ", level " << c.signalLevel << ", window " << c.window;
 }
 
-class SwingRSIProfile : public testing::TestWithParam<ProfileCase> {};
+class SwingRSIProfile : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(SwingRSIProfile, EachQualifyingSignalPublishesTheValueAreaOfTheWindow) {
   const auto [length, level, window] = GetParam();
@@ -108,7 +108,7 @@ TEST_P(SwingRSIProfile, EachQualifyingSignalPublishesTheValueAreaOfTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SwingRSIProfile,
-                         testing::Values(ProfileCase{5, 1, 10}, ProfileCase{3, 3, 25}, ProfileCase{8, 2, 1},
+                         ::testing::Values(ProfileCase{5, 1, 10}, ProfileCase{3, 3, 25}, ProfileCase{8, 2, 1},
                                          ProfileCase{5, 1, 299}, ProfileCase{1, 1, 10}));
 
 TEST(SwingRSI, UpdatesOfTheNewestBarAreNotSeen) {

@@ -7,8 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "support/bar_walk.h"
-#include "support/feed.h"
+#include "support/bars.h"
 #include "support/plain_window.h"
 
 namespace qvr {

@@ -17,7 +17,8 @@
 namespace qvr {
 namespace {
 
-using testing_bars::Bar;
+using testing::Bar;
+using testing::feedWithVolume;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -47,11 +48,6 @@ Vega& resetVega(Vega& v) {
   return v;
 }
 
-// Bar number n with a volume, so that the profile has something to weigh.
-void feed(Vega& v, int n, const Bar& b, double volume = 100, bool calculate = true) {
-  v.setBar({n, 1, n, b.open, b.high, b.low, b.close, volume, 0}, calculate);
-}
-
 TEST(Vega, ResetSetsTheDefaultsButLeavesBothSidesAlone) {
   Vega v;
   resetVega(v);
@@ -73,7 +69,7 @@ TEST(Vega, ResetClearsTheOutputsAndTheCount) {
   resetVega(v);
   v.setParameter(6, 1);
   const Bar bar{10, 11, 9, 10.5};
-  for (int n = 1; n <= 3; ++n) feed(v, n, bar);
+  for (int n = 1; n <= 3; ++n) feedWithVolume(v, n, bar);
   ASSERT_EQ(v.barCount, 3);
   ASSERT_EQ(v.value(6), 10.0);
   v.reset();
@@ -139,7 +135,7 @@ TEST(Vega, OutputsOutsideTheTrackerAnswerTheirFixedValues) {
   Vega v;
   EXPECT_EQ(v.value(2), 0.0);  // before reset
   resetVega(v);
-  feed(v, 1, {10, 11, 9, 10.5});
+  feedWithVolume(v, 1, {10, 11, 9, 10.5});
   EXPECT_EQ(v.value(0), 0.0);
   EXPECT_EQ(v.value(1), 0.0);
   EXPECT_EQ(v.value(2), -1.0);
@@ -173,7 +169,7 @@ TEST(Vega, LevelsFollowTheValueAreaAndTheLevelMode) {
     v.setParameter(17, c.levelMode);
     v.profileUpper = c.upper;
     v.profileLower = c.lower;
-    feed(v, 1, {100, 101, 99, 100});
+    feedWithVolume(v, 1, {100, 101, 99, 100});
     const double p = c.targetPercent * 0.01;
     EXPECT_EQ(v.longTarget, p * c.upper + c.upper);
     EXPECT_EQ(v.shortTarget, c.lower - p * c.lower);
@@ -202,14 +198,14 @@ TEST(Vega, TheValueAreaIsRebuiltOnEveryQualifyingSwing) {
       reference.setLength(c.swingLength);
     }
     v.setParameter(5, c.profileScale);
-    const std::vector<Bar> bars = testing_bars::randomWalk(17, 1200);
+    const std::vector<Bar> bars = testing::randomWalk(17, 1200);
     double upper = 0, peak = 0, lower = 0;
     int rebuilds = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
       const int n = static_cast<int>(i / 2) + 1;  // pairs of bars share a number: the second is an update
       const bool newBar = i % 2 == 0;
       const Bar& b = bars[i];
-      feed(v, n, b, 100 + static_cast<double>(i % 7) * 50);
+      feedWithVolume(v, n, b, 100 + static_cast<double>(i % 7) * 50);
       if (std::abs(reference.updateBar(b.open, b.high, b.low, b.close, newBar)) >= c.signalLevel) {
         double hist[11];
         double low = 0, high = 0;
@@ -229,8 +225,8 @@ TEST(Vega, ASignalLevelAboveThreeKeepsTheValueAreaAtZero) {
   Vega v;
   resetVega(v);
   v.setParameter(0, 4);
-  const std::vector<Bar> bars = testing_bars::randomWalk(17, 600);
-  for (size_t i = 0; i < bars.size(); ++i) feed(v, static_cast<int>(i) + 1, bars[i]);
+  const std::vector<Bar> bars = testing::randomWalk(17, 600);
+  for (size_t i = 0; i < bars.size(); ++i) feedWithVolume(v, static_cast<int>(i) + 1, bars[i]);
   EXPECT_EQ(v.profileUpper, 0.0);
   EXPECT_EQ(v.profilePeak, 0.0);
   EXPECT_EQ(v.profileLower, 0.0);
@@ -245,14 +241,14 @@ TEST(Vega, BeforeTheFirstSwingAPositiveCloseOpensALong) {
     resetVega(v);
     v.setParameter(0, 299);
     v.setParameter(6, 1);
-    feed(v, 1, {open, 11, -3, 10.5});
+    feedWithVolume(v, 1, {open, 11, -3, 10.5});
     EXPECT_EQ(v.value(12), 3.0);
     EXPECT_EQ(v.value(14), 1.0);
     EXPECT_EQ(v.value(6), open > 0.0 ? open : 0.0);
     EXPECT_EQ(v.value(7), 0.0);
     EXPECT_EQ(v.value(11), 0.0);
     EXPECT_TRUE(v.tracker.targetReached);
-    feed(v, 2, {10, 11, 9, 10.5});
+    feedWithVolume(v, 2, {10, 11, 9, 10.5});
     EXPECT_EQ(v.value(12), 4.0);
   }
 }
@@ -260,9 +256,9 @@ TEST(Vega, BeforeTheFirstSwingAPositiveCloseOpensALong) {
 TEST(Vega, WithTheDefaultsOnlyTheBarAndTheStateCodeChange) {
   Vega v;
   resetVega(v);
-  const std::vector<Bar> bars = testing_bars::randomWalk(3, 800);
+  const std::vector<Bar> bars = testing::randomWalk(3, 800);
   for (size_t i = 0; i < bars.size(); ++i) {
-    feed(v, static_cast<int>(i) + 1, bars[i]);
+    feedWithVolume(v, static_cast<int>(i) + 1, bars[i]);
     for (int index : {4, 5, 6, 7, 8, 11, 14, 15, 16}) ASSERT_EQ(v.value(index), 0.0) << i << " " << index;
     ASSERT_EQ(v.value(9), bars[i].high);
     ASSERT_EQ(v.value(10), bars[i].low);
@@ -276,8 +272,8 @@ TEST(Vega, StoringWithoutCalculationLeavesEverythingAsItWas) {
   Vega v;
   resetVega(v);
   v.setParameter(6, 1);
-  feed(v, 1, {10, 11, 9, 10.5});
-  feed(v, 2, {20, 21, 19, 20.5}, 100, false);
+  feedWithVolume(v, 1, {10, 11, 9, 10.5});
+  feedWithVolume(v, 2, {20, 21, 19, 20.5}, 100, false);
   EXPECT_EQ(v.barCount, 1);
   EXPECT_EQ(v.detector.barsSeen(), 1);
   EXPECT_EQ(v.value(9), 11.0);
@@ -287,7 +283,7 @@ TEST(Vega, TheCalculationCountWrapsInsteadOfOverflowing) {
   Vega v;
   resetVega(v);
   v.barCount = INT_MAX;
-  feed(v, 1, {10, 11, 9, 10.5});
+  feedWithVolume(v, 1, {10, 11, 9, 10.5});
   EXPECT_EQ(v.barCount, INT_MIN);
 }
 
@@ -304,11 +300,11 @@ TEST(Vega, HostileBarsAndParametersAreCalculated) {
   int n = 0;
   for (double x : values)
     for (double y : values) {
-      feed(v, ++n, {x, y, x, y}, y);
-      feed(v, n, {y, x, y, x}, x);
+      feedWithVolume(v, ++n, {x, y, x, y}, y);
+      feedWithVolume(v, n, {y, x, y, x}, x);
       EXPECT_EQ(v.value(12), v.value(13));
     }
-  feed(v, ++n, {kNaN, kNaN, kNaN, kNaN});
+  feedWithVolume(v, ++n, {kNaN, kNaN, kNaN, kNaN});
   EXPECT_TRUE(std::isnan(v.value(9)));
 }
 

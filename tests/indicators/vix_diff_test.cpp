@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "components/bar_owner.h"
 #include "set_parameters.h"
+#include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
 
 namespace qvr {

@@ -13,7 +13,7 @@
 namespace qvr {
 namespace {
 
-using namespace testing_bars;
+using namespace testing;
 
 struct DayBar {
   int bar, date;
@@ -51,7 +51,7 @@ struct WideCase {
 };
 
 // Hs = 12, Ls = 8, Cp = 11, O = 10.5: lo = Q = 30.5 / 3, hi = Cp = 11.
-class WallIndWide : public testing::TestWithParam<WideCase> {};
+class WallIndWide : public ::testing::TestWithParam<WideCase> {};
 
 TEST_P(WallIndWide, WideWallIsStoredButHidden) {
   const WideCase c = GetParam();
@@ -67,8 +67,8 @@ TEST_P(WallIndWide, WideWallIsStoredButHidden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, WallIndWide,
-                         testing::Values(WideCase{"percent_of_close", 10, 20000.0 / 9}, WideCase{"zero_close", 0, 200.0 / 9}),
-                         [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(WideCase{"percent_of_close", 10, 20000.0 / 9}, WideCase{"zero_close", 0, 200.0 / 9}),
+                         [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 // The pivots, the mean deviation and the score are evaluated with the grouping
 // written: (Cp + (Hs + Ls)) / 3, ((Hs + Ls) + O) / 3, ((d2 + d3) + d1) / 3 and
@@ -190,7 +190,7 @@ TEST(WallInd, SwingModeDropsWallsAboveTheLimit) {
   int dropped = 0, taken = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     const double low = w.value(0), high = w.value(1), score = w.value(2);
-    feed(w, i, bars[i], static_cast<int>(i));  // a new date on every bar: ignored in mode 1
+    feedNth(w, i, bars[i], static_cast<int>(i));  // a new date on every bar: ignored in mode 1
     const bool ends = next < events.size() && events[next] == i;
     if (ends && next > 0 && !wide[next]) {
       ASSERT_TRUE(w.wallValid) << i;
@@ -217,13 +217,13 @@ TEST(WallInd, DetectorIsFedInSwingModeOnly) {
   const std::vector<Bar> bars = randomWalk(3, 300);
   WallInd w;
   w.reset();
-  for (size_t i = 0; i < 100; ++i) feed(w, i, bars[i], static_cast<int>(i / 10));
+  for (size_t i = 0; i < 100; ++i) feedNth(w, i, bars[i], static_cast<int>(i / 10));
   EXPECT_EQ(w.range.detector.barsSeen(), 0);
   w.setParameter(0, 1);
-  for (size_t i = 100; i < 200; ++i) feed(w, i, bars[i], static_cast<int>(i / 10));
+  for (size_t i = 100; i < 200; ++i) feedNth(w, i, bars[i], static_cast<int>(i / 10));
   EXPECT_EQ(w.range.detector.barsSeen(), 100);
   w.setParameter(0, 0);
-  for (size_t i = 200; i < 300; ++i) feed(w, i, bars[i], static_cast<int>(i / 10));
+  for (size_t i = 200; i < 300; ++i) feedNth(w, i, bars[i], static_cast<int>(i / 10));
   EXPECT_EQ(w.range.detector.barsSeen(), 100);
 }
 

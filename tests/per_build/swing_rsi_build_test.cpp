@@ -36,7 +36,7 @@ int setBar(int id, int bar, double price = 100.0) {
 
 int newSwingRsi(const char* symbol = "ES") { return QVR_IndicatorInit("", "SWINGRSI", symbol); }
 
-class SwingRSIBuild : public testing::Test {
+class SwingRSIBuild : public ::testing::Test {
  protected:
   BoxTestServer server{{reply(200, kFiveBoxLine)}};
   ScopedEnvironment setting{"QVR_BOX_SERVER", server.address().c_str()};
@@ -137,7 +137,7 @@ TEST_F(SwingRSIBuild, WithoutAnyServerAddressTheDownloadFailsAtOnce) {
   EXPECT_EQ(server.connections(), 0);
 }
 
-using namespace testing_bars;
+using namespace testing;
 
 int feedWithVolume(Indicator& ind, size_t i, const Bar& b) {
   const double volume = 50.0 + static_cast<double>((i * 53) % 170);

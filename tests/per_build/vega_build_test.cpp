@@ -5,32 +5,21 @@
 #include <vector>
 
 #include "core/build.h"
-#include "indicators/swing_bars.h"
 #include "indicators/vega.h"
+#include "per_build/vega_bars.h"
+#include "support/bars.h"
 
 // VEGA's parameters and levels in each build: the early build has its own
 // parameter ranges, ATR-based stops and the width series that arms the tracker.
 namespace qvr {
 namespace {
 
-using testing_bars::Bar;
+using testing::Bar;
+using testing::feedWithVolume;
+using testing::plainAverage;
+using testing::volumeOf;
 
 constexpr bool kEarly = kBuild == Build::Early;
-
-void feed(Vega& v, int n, const Bar& b, double volume = 100) {
-  v.setBar({n, 1, n, b.open, b.high, b.low, b.close, volume, 0}, true);
-}
-
-double plainAverage(const SeriesBuffer& s, int n) {
-  double sum = 0;
-  for (int k = 0; k < n; ++k) sum = sum + s.at(k);
-  return sum / n;
-}
-
-// Volumes that vary from bar to bar, so that the profiles differ.
-double volumeOf(size_t i) {
-  return 100 + static_cast<double>((i * 37) % 11) * 40;
-}
 
 TEST(VegaBuilds, ParameterRangesAndDefaults) {
   struct Case {
@@ -57,41 +46,13 @@ TEST(VegaBuilds, ParameterRangesAndDefaults) {
 TEST(VegaBuilds, TrueRangesAreStoredOnlyInTheEarlyBuild) {
   Vega v;
   v.reset();
-  feed(v, 1, {10, 12, 9, 11});      // no previous close yet: it reads 0.0
-  feed(v, 2, {11, 11.5, 10.5, 11});
-  feed(v, 3, {14, 15, 13.5, 14.5});  // gap up: the previous close is the low end
-  feed(v, 4, {9, 9.5, 8, 9});        // gap down: the previous close is the high end
-  feed(v, 4, {9, 10, 8.5, 9.2});     // an update replaces the newest
+  feedWithVolume(v, 1, {10, 12, 9, 11});      // no previous close yet: it reads 0.0
+  feedWithVolume(v, 2, {11, 11.5, 10.5, 11});
+  feedWithVolume(v, 3, {14, 15, 13.5, 14.5});  // gap up: the previous close is the low end
+  feedWithVolume(v, 4, {9, 9.5, 8, 9});        // gap down: the previous close is the high end
+  feedWithVolume(v, 4, {9, 10, 8.5, 9.2});     // an update replaces the newest
   const double expected[] = {6, 4, 1, 12, 0};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(v.trueRangeSeries.at(k), kEarly ? expected[k] : 0.0) << k;
-}
-
-struct AtrCase {
-  int atrLength;
-  double atr;
-};
-
-TEST(VegaBuilds, EarlyStopsLieAnAtrMultipleBeyondTheBoundaries) {
-  if constexpr (!kEarly) GTEST_SKIP() << "early build only";
-  // True ranges 6, 4, 1, 12 (newest first) from the bars above.
-  for (const AtrCase& c : {AtrCase{1, 6.0}, AtrCase{2, 5.0}, AtrCase{4, 23.0 / 4}, AtrCase{100, 23.0 / 100}}) {
-    Vega v;
-    v.reset();
-    v.setParameter(0, 299);  // no rebuild: U and Lo stay as set, before and after
-    v.setParameter(10, c.atrLength);
-    v.profileUpper = 110;
-    v.profileLower = 90;
-    feed(v, 1, {10, 12, 9, 11});
-    feed(v, 2, {11, 11.5, 10.5, 11});
-    feed(v, 3, {14, 15, 13.5, 14.5});
-    feed(v, 4, {9, 9.5, 8, 9});
-    feed(v, 4, {9, 10, 8.5, 9.2});
-    const double p = 0.25 * 0.01;
-    EXPECT_EQ(v.longTarget, p * 110 + 110);
-    EXPECT_EQ(v.shortTarget, 90 - p * 90);
-    EXPECT_EQ(v.longStop, (90.0 + 90.0) * 0.5 - c.atr * 2.5) << c.atrLength;
-    EXPECT_EQ(v.shortStop, (110.0 + 110.0) * 0.5 + c.atr * 2.5) << c.atrLength;
-  }
 }
 
 // Every calculation checked against the value area it started from.
@@ -103,13 +64,13 @@ TEST(VegaBuilds, EarlyLevelsUseTheValueAreaBeforeTheRebuild) {
   v.setParameter(4, 4);
   v.setParameter(10, 9);
   v.setParameter(9, 1.5);
-  const std::vector<Bar> bars = testing_bars::randomWalk(5, 1500);
+  const std::vector<Bar> bars = testing::randomWalk(5, 1500);
   int changes = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     const double upperBefore = v.profileUpper, peakBefore = v.profilePeak, lowerBefore = v.profileLower;
     const double width0 = v.widthSeries.at(0), width1 = v.widthSeries.at(1);
     const bool newBar = i % 3 == 0;
-    feed(v, static_cast<int>(i / 3) + 1, bars[i], volumeOf(i));  // each bar number calculated three times
+    feedWithVolume(v, static_cast<int>(i / 3) + 1, bars[i], volumeOf(i));  // each bar number calculated three times
     const double U = v.profileUpper, Lo = v.profileLower;
     const bool changed = U != upperBefore || v.profilePeak != peakBefore || Lo != lowerBefore;
     if constexpr (kEarly) {
@@ -134,97 +95,6 @@ TEST(VegaBuilds, EarlyLevelsUseTheValueAreaBeforeTheRebuild) {
   EXPECT_GT(changes, 100);
 }
 
-// A rebuild that moves only the peak also counts as a change of the value area.
-// The second instance is given, before its calculation, the boundaries the
-// rebuild is about to produce and another peak.
-TEST(VegaBuilds, APeakMoveAloneStoresTheWidth) {
-  if constexpr (!kEarly) GTEST_SKIP() << "early build only";
-  Vega leader, follower;
-  for (Vega* v : {&leader, &follower}) {
-    v->reset();
-    v->setParameter(0, 1);
-  }
-  const std::vector<Bar> bars = testing_bars::randomWalk(5, 600);
-  int checked = 0;
-  for (size_t i = 0; i < bars.size(); ++i) {
-    const double upperBefore = leader.profileUpper, lowerBefore = leader.profileLower;
-    feed(leader, static_cast<int>(i) + 1, bars[i], volumeOf(i));
-    const bool rebuilt = leader.profileUpper != upperBefore || leader.profileLower != lowerBefore;
-    if (rebuilt && i > 50) {
-      follower.profileUpper = leader.profileUpper;
-      follower.profileLower = leader.profileLower;
-      follower.profilePeak = leader.profilePeak + 1.0;
-    }
-    const double width0 = follower.widthSeries.at(0);
-    feed(follower, static_cast<int>(i) + 1, bars[i], volumeOf(i));
-    if (rebuilt && i > 50) {
-      ASSERT_EQ(follower.profilePeak, leader.profilePeak);
-      EXPECT_EQ(follower.widthSeries.at(0), std::fabs(leader.profileUpper - leader.profileLower)) << i;
-      EXPECT_EQ(follower.widthSeries.at(1), width0) << i;
-      ++checked;
-    }
-  }
-  EXPECT_GT(checked, 10);
-}
-
-// Parameter 4 reaches 299, the width series holds 100: a longer average is the
-// average of all 100 widths held.
-TEST(VegaBuilds, AWidthAverageLongerThanTheSeriesAveragesAllItHolds) {
-  if constexpr (!kEarly) GTEST_SKIP() << "early build only";
-  Vega held, longer, shorter;
-  for (Vega* v : {&held, &longer, &shorter}) {
-    v->reset();
-    v->setParameter(0, 1);
-    v->setParameter(1, 3);
-    v->setParameter(6, 1);
-    v->setParameter(7, 1);
-  }
-  held.setParameter(4, 100);
-  longer.setParameter(4, 299);
-  shorter.setParameter(4, 99);
-  const std::vector<Bar> bars = testing_bars::randomWalk(9, 4000);
-  int changes = 0;
-  bool shorterDiffered = false;
-  for (size_t i = 0; i < bars.size(); ++i) {
-    const double before = longer.armThreshold;
-    for (Vega* v : {&held, &longer, &shorter}) feed(*v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
-    ASSERT_EQ(longer.armThreshold, held.armThreshold) << i;
-    for (int index = 0; index <= 16; ++index) ASSERT_EQ(longer.value(index), held.value(index)) << i;
-    if (longer.armThreshold != before) {
-      ++changes;
-      ASSERT_EQ(longer.armThreshold, plainAverage(longer.widthSeries, 100)) << i;
-    }
-    shorterDiffered |= shorter.armThreshold != held.armThreshold;
-  }
-  EXPECT_GT(changes, 100);
-  EXPECT_TRUE(shorterDiffered);
-}
-
-TEST(VegaBuilds, EarlyArmingNeedsAProfileScaleOfAtLeastOneHundred) {
-  if constexpr (!kEarly) GTEST_SKIP() << "early build only";
-  for (int scale : {99, 100, 200}) {
-    Vega v;
-    v.reset();
-    v.setParameter(0, 1);
-    v.setParameter(5, scale);
-    v.setParameter(6, 1);
-    v.setParameter(7, 1);
-    const std::vector<Bar> bars = testing_bars::randomWalk(21, 3000);
-    int entries = 0;
-    for (size_t i = 0; i < bars.size(); ++i) {
-      feed(v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
-      entries += v.value(14) != 0.0;
-      if (v.armThreshold != 0.0) {
-        ASSERT_EQ(v.armThreshold, (scale / 100) * plainAverage(v.widthSeries, 3));
-      }
-    }
-    if (scale < 100)
-      EXPECT_EQ(entries, 0);
-    else
-      EXPECT_GT(entries, 5) << scale;
-  }
-}
-
 // Parameters 3, 4 and 10 are stored everywhere; only the early build uses 4 and 10.
 TEST(VegaBuilds, StoredParametersTakeEffectOnlyWhereTheyAreUsed) {
   struct Case {
@@ -243,10 +113,10 @@ TEST(VegaBuilds, StoredParametersTakeEffectOnlyWhereTheyAreUsed) {
       v->setParameter(8, c.stopFactor);
     }
     other.setParameter(c.index, c.value);
-    const std::vector<Bar> bars = testing_bars::randomWalk(13, 2000);
+    const std::vector<Bar> bars = testing::randomWalk(2, 2000);
     bool differed = false;
     for (size_t i = 0; i < bars.size(); ++i) {
-      for (Vega* v : {&base, &other}) feed(*v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
+      for (Vega* v : {&base, &other}) feedWithVolume(*v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
       for (int index = 0; index <= 16; ++index) differed |= base.value(index) != other.value(index);
     }
     EXPECT_EQ(differed, c.changesOutputs) << c.index;

@@ -1,6 +1,5 @@
-"""What the Python tests share: the build tree, the sample bars, and which keys a build serves."""
+"""What the Python tests share: the build tree, the sample bars, and the keys of a build."""
 
-import functools
 import io
 import os
 import subprocess
@@ -35,18 +34,8 @@ def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):
     return pd.read_csv(io.StringIO(text), float_precision="round_trip"), text
 
 
-@functools.lru_cache(maxsize=None)
-def served(build, key):
-    """True when the build's library creates instances of key."""
-    try:
-        qvr.Indicator(key, build=build)
-        return True
-    except qvr.UnknownKeyError:
-        return False
-
-
-def served_keys(build="full"):
-    return [k.key for k in qvr.catalog(build) if served(build, k.key)]
+def catalog_keys(build="full"):
+    return [k.key for k in qvr.catalog(build)]
 
 
 def replay(args, stdin_text=None):
@@ -64,6 +53,6 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "png_size", "replay", "sample_bars", "served", "served_keys"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "catalog_keys", "png_size", "replay", "sample_bars"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -11,7 +11,7 @@ import pandas as pd
 
 import qvrindicators as qvr
 from qvrindicators.locate import package_file
-from support import BUILDS, TEST_PARAMS, replay, sample_bars, served
+from support import BUILDS, TEST_PARAMS, replay, sample_bars
 
 
 def param_args(key):
@@ -30,13 +30,11 @@ class AgainstTool(unittest.TestCase):
     def tearDownClass(cls):
         cls.dir.cleanup()
 
-    def test_every_served_key_in_every_build(self):
+    def test_every_key_in_every_build(self):
         checked = 0
         for build in BUILDS:
             library = qvr.locate.library_path(build)
             for info in qvr.catalog(build):
-                if not served(build, info.key):
-                    continue
                 for updates in (0, 3):
                     with self.subTest(build=build, key=info.key, updates=updates):
                         status, out, err = replay(["--key", info.key, "--library", str(library), "--updates",

@@ -10,7 +10,7 @@ import pandas as pd
 import qvrindicators as qvr
 from qvrindicators.batch import _run_arrays
 from qvrindicators.frame import bar_columns
-from support import BUILDS, TEST_PARAMS, sample_bars, served
+from support import BUILDS, TEST_PARAMS, sample_bars
 
 
 def per_call(frame, key, params, updates, build):
@@ -33,12 +33,10 @@ def assert_same_bits(test, want, have):
 
 
 class AgainstPerCall(unittest.TestCase):
-    def test_every_served_key_in_every_build(self):
+    def test_every_key_in_every_build(self):
         frame, _ = sample_bars(rows=300)
         for build in BUILDS:
             for info in qvr.catalog(build):
-                if not served(build, info.key):
-                    continue
                 for updates in (0, 3):
                     with self.subTest(build=build, key=info.key, updates=updates):
                         params = TEST_PARAMS.get(info.key)

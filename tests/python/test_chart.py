@@ -13,7 +13,7 @@ import pandas as pd
 import qvrindicators as qvr
 from qvrindicators.chart import chart, draw
 from qvrindicators.styles import STYLES, names_in
-from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, png_size, sample_bars, served_keys
+from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, png_size, sample_bars, catalog_keys
 
 
 def cli(*args):
@@ -35,8 +35,8 @@ class Charts(unittest.TestCase):
     def tearDownClass(cls):
         cls.dir.cleanup()
 
-    def test_every_served_key_gives_a_png_of_the_default_size(self):
-        keys = served_keys()
+    def test_every_key_gives_a_png_of_the_default_size(self):
+        keys = catalog_keys()
         self.assertTrue(keys)
         for key in keys:
             with self.subTest(key=key):
@@ -46,8 +46,8 @@ class Charts(unittest.TestCase):
                 self.assertEqual(png_size(path), (1600, 900))
 
     def test_every_key_draws_from_any_outputs(self):
-        # Keys a library does not serve yet are drawn from made-up outputs, so that
-        # every row of the style table is exercised: zeros, noise around the price, NaN.
+        # Every row of the style table draws whatever the outputs hold: zeros,
+        # noise around the price, NaN.
         rng = np.random.default_rng(7)
         price = self.frame["close"].to_numpy()
         tables = {(info.key, tuple(info.names)): (build, info) for build in BUILDS for info in qvr.catalog(build)}

@@ -8,13 +8,13 @@ from unittest import mock
 
 import qvrindicators as qvr
 from qvrindicators.locate import library_path
-from support import TEST_PARAMS, sample_bars, served_keys
+from support import TEST_PARAMS, sample_bars, catalog_keys
 
 
 class Instances(unittest.TestCase):
     def test_update_and_values_give_the_rows_of_run(self):
         frame, _ = sample_bars(rows=120)
-        for key in served_keys():
+        for key in catalog_keys():
             with self.subTest(key=key):
                 params = TEST_PARAMS.get(key)
                 ind = qvr.Indicator(key, params=params)

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/catalog.h"
 
 #include "qvr/version.h"
 
@@ -40,8 +43,9 @@ std::vector<std::string> lines(const std::string& text) {
 class ReplayTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qvr_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One directory per process: other build trees may run the same test at the same time.
+    dir_ = fs::path(::testing::TempDir()) / ("qvr_replay_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -168,14 +172,10 @@ TEST_F(ReplayTool, AllWritesOneFilePerKeyLikeTheSingleKeyRun) {
   const RunResult single = run("--key STATICPCL --updates 3 '" + bars.string() + "'");
   ASSERT_EQ(single.status, 0);
   EXPECT_EQ(readFile(out / "STATICPCL.csv"), single.out);
-  // A key the library does not serve is named on one line and has no file.
-  for (const auto& line : all.errLines) EXPECT_NE(line.find("does not serve"), std::string::npos) << line;
-  for (const auto& entry : fs::directory_iterator(out)) {
-    const std::string key = entry.path().stem().string();
-    bool skipped = false;
-    for (const auto& line : all.errLines) skipped = skipped || line.find(" " + key) != std::string::npos;
-    EXPECT_FALSE(skipped) << key;
-  }
+  // Every key of the build has its file, and nothing is left out.
+  EXPECT_TRUE(all.errLines.empty());
+  for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full))
+    EXPECT_TRUE(fs::exists(out / (std::string(key.key) + ".csv"))) << key.key;
 }
 
 double column(const std::string& row, size_t index) {

@@ -2,7 +2,7 @@
 
 // Bar runs that pin RATIO to an end of its scale once its windows are full.
 
-#include "bar_walk.h"
+#include "bars.h"
 
 namespace qvr::testing {
 

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "indicators/vega_position_tracker.h"
+#include "support/bars.h"
 
 namespace qvr::vega_steps {
 
 inline constexpr bool kNew = true;
 inline constexpr bool kUpdate = false;
+inline constexpr bool kArm = true;  // a step's armSignal
 
 struct Settings {
   int32_t longEnabled;
@@ -36,13 +38,10 @@ struct Levels {
   double shortStop;
 };
 
-struct Bar {
-  double open;
-  double high;
-  double low;
-  double close;
-  bool newBar;
-};
+// U 110, Lo 90; long target 112 and stop 95; short target 88 and stop 105.
+inline constexpr Levels kLevels = {110, 90, 112, 95, 88, 105};
+
+using testing::Bar;
 
 // Position: 'F' flat, 'L' long, 'S' short, 'B' both sides open; 'l' and 's'
 // for a side open while inPosition is 0 (the early build's undo of a stop).
@@ -59,6 +58,7 @@ struct Expect {
 
 struct Step {
   Bar bar;
+  bool newBar;
   Expect expect;
   // Early build: the prior width lies below the arm threshold in this calculation.
   bool armSignal = false;
@@ -75,13 +75,13 @@ inline void PrintTo(const TrackerCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-inline VegaTrackerInput input(const Levels& lv, const Bar& b, int32_t barCount, bool armSignal = false) {
+inline VegaTrackerInput input(const Levels& lv, const Bar& b, bool newBar, int32_t barCount, bool armSignal = false) {
   VegaTrackerInput in;
   in.open = b.open;
   in.high = b.high;
   in.low = b.low;
   in.close = b.close;
-  in.newBar = b.newBar;
+  in.newBar = newBar;
   in.upper = lv.upper;
   in.lower = lv.lower;
   in.longTarget = lv.longTarget;
@@ -122,7 +122,7 @@ inline void runTrackerCase(const TrackerCase& c) {
   int32_t barCount = 0;
   for (size_t i = 0; i < c.steps.size(); ++i) {
     const Step& s = c.steps[i];
-    t.update(input(c.levels, s.bar, ++barCount, s.armSignal));
+    t.update(input(c.levels, s.bar, s.newBar, ++barCount, s.armSignal));
     SCOPED_TRACE("step " + std::to_string(i + 1));
     expectState(t, s.expect);
   }

@@ -29,7 +29,8 @@ bool fail(const std::string& message) {
 }
 
 std::string libraryPath(const Options& o) {
-  return o.library.empty() ? defaultLibraryPath("full", QVR_INSTALLED_LIBRARY_DIRECTORY) : o.library;
+  if (!o.library.empty()) return o.library;
+  return defaultLibraryPath(std::string(qvr::buildName(qvr::Build::Full)), QVR_INSTALLED_LIBRARY_DIRECTORY);
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
@@ -97,7 +98,7 @@ bool runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvRe
   Replayer replayer(lib, o.updates);
   std::vector<std::unique_ptr<std::ofstream>> files;
   std::vector<std::string> paths;
-  std::string error, skipped;
+  std::string error;
   for (const qvr::KeyInfo& key : qvr::keyCatalog(build)) {
     std::vector<std::pair<int, double>> params;
     if (!paramsForKey(build, key, o.params, false, params, error)) return fail(error);
@@ -105,19 +106,13 @@ bool runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvRe
     selectOutputColumns(key, "", columns, error);
     const std::string path = (dir / (std::string(key.key) + ".csv")).string();
     auto file = std::make_unique<std::ofstream>();
-    if (!replayer.add(key.key, o.symbol, params, std::move(columns), *file)) {
-      skipped += (skipped.empty() ? "" : ", ") + std::string(key.key);
-      continue;
-    }
+    if (!replayer.add(key.key, o.symbol, params, std::move(columns), *file))
+      return fail("library " + libraryPath(o) + " does not serve key '" + std::string(key.key) + "'");
     file->open(path, std::ios::binary);
     if (!*file) return fail(path + ": cannot create file");
     files.push_back(std::move(file));
     paths.push_back(path);
   }
-  if (files.empty()) return fail("library " + libraryPath(o) + " serves none of the keys");
-  // Keys the library does not serve (yet) are left out; the others are still written.
-  if (!skipped.empty())
-    std::cerr << "qvr-replay: skipped (library " << libraryPath(o) << " does not serve them): " << skipped << "\n";
   if (!replayBars(reader, replayer)) return false;
   for (size_t i = 0; i < files.size(); ++i) {
     files[i]->close();
@@ -128,7 +123,7 @@ bool runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvRe
 
 bool run(const Options& o) {
   const std::optional<qvr::Build> build = selectedBuild(o);
-  if (!build) return fail("unknown build '" + o.build + "' (builds: full, single-box, standard, early)");
+  if (!build) return fail("unknown build '" + o.build + "' (builds: " + buildNameList() + ")");
   if (o.mode == Mode::List) {
     if (o.json)
       printCatalogJson(std::cout, *build);

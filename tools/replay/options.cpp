@@ -3,6 +3,14 @@
 #include <charconv>
 #include <ostream>
 
+#include "core/build.h"
+
+std::string buildNameList() {
+  std::string list;
+  for (qvr::Build b : qvr::kAllBuilds) list += (list.empty() ? "" : ", ") + std::string(qvr::buildName(b));
+  return list;
+}
+
 void printUsage(std::ostream& out) {
   out << "usage: qvr-replay --key KEY [options] BARS.csv       one key, CSV on standard output\n"
          "       qvr-replay --all DIR [options] BARS.csv       every key, DIR/<KEY>.csv each\n"
@@ -19,7 +27,7 @@ void printUsage(std::ostream& out) {
          "  --updates K        feed each bar as K calls while it forms, as a live host does\n"
          "  --library PATH     library to load (default: the full build found from this program,\n"
          "                     in the build tree or the installed layout)\n"
-         "  --build NAME       build of that library: full, single-box, standard, early\n"
+         "  --build NAME       build of that library: " << buildNameList() << "\n"
          "                     (default: the name of the library's directory, else full)\n"
          "  --version          print the version and stop\n";
 }

@@ -30,6 +30,9 @@ struct Options {
 
 inline constexpr int kMaxUpdates = 10000;
 
+// "full, single-box, ...": every build name, for messages.
+std::string buildNameList();
+
 void printUsage(std::ostream& out);
 
 // Fills o from the arguments. On a bad argument returns false with a one-line
