@@ -1,28 +1,12 @@
 #!/usr/bin/env python3
-"""Turns the JSON of the benchmark suite into docs/benchmarks.md."""
+"""Turns the JSON of the benchmark suite into docs/benchmarks.md. Arguments: the suite's JSON and the
+qvr-replay whose catalog describes the keys."""
 import json
 import platform
 import subprocess
 import sys
 
 
-# One sentence per key: what its cost per new bar is made of.
-WHY = {
-    "STATICPCL": "the bar feed (nine series) and two comparisons: the floor every key pays",
-    "SWINGRSI": "the swing detector on every calculation plus a 10-bucket profile on qualifying swings",
-    "FLOATPCL": "the swing detector's O(1) Wilder step, 3-bar smoothing and pattern test",
-    "SWINGPCL": "as FLOATPCL, with the ten-range history on swing events",
-    "RATIO": "three windows of 5 (highest, lowest, sums) and the signal average",
-    "VIXDIFF": "two range stochastics and four moving averages of 5",
-    "VOLDELTA": "two window sums of 5 and two EMA steps",
-    "VDVRS": "windows of 5, a range stochastic and a correctly rounded logarithm (about 55 ns of it)",
-    "MARKETMAP": "a 100-bucket profile of the newest bar, its peaks and zones, on every new bar",
-    "SWINGMAP": "the swing detector plus a 100-bucket profile between two swings on every new bar",
-    "WALLIND": "in its default mode (ranges end at a new date) no detector runs: a few comparisons",
-    "COMBO": "about 120 additions that must run one after another in a fixed order (windows of 30 and 10, "
-             "newest element first), 4 cycles each: up to 200 ns at 2.4 GHz before anything else",
-    "VEGA": "the swing detector on every calculation, the levels and the position tracker",
-}
 TARGET_NS = 200  # per new bar at the defaults, every key but the profile keys
 PROFILE_KEYS = {"MARKETMAP", "SWINGMAP"}
 
@@ -35,7 +19,15 @@ def median_ns(runs, name):
     return None, None
 
 
-def main(path):
+def descriptions(replay):
+    """What each key computes, as the catalog printed by the replay tool says."""
+    listing = subprocess.run([replay, "--list", "--json", "--build", "full"], capture_output=True, text=True,
+                             check=True).stdout
+    return {k["key"]: k["description"] for k in json.loads(listing)["keys"]}
+
+
+def main(path, replay):
+    what = descriptions(replay)
     data = json.load(open(path))
     runs = data["benchmarks"]
     ctx = data["context"]
@@ -60,7 +52,7 @@ def main(path):
            "instance after 10^5 bars (the swing-driven keys keep one 8-byte change per bar, so about 800 KB). "
            "VDVRS and VIXDIFF, which have no defaults, run with every length at 5.", "",
            f"Target: under {TARGET_NS} ns per new bar for every key but the profile keys (marked where missed).", "",
-           "| Key | ns per new bar | ns per update | bytes after 10^5 bars | What the new bar costs |",
+           "| Key | ns per new bar | ns per update | bytes after 10^5 bars | What it computes |",
            "|---|---:|---:|---:|---|"]
     for k in names:
         nb, _ = median_ns(runs, f"newBar/{k}")
@@ -69,7 +61,7 @@ def main(path):
                     and "bytes" in r), None)
         missed = " (over target)" if k not in PROFILE_KEYS and nb >= TARGET_NS else ""
         memory = f"{mem:,.0f}" if mem is not None else "?"
-        out.append(f"| {k} | {nb:.1f}{missed} | {up:.1f} | {memory} | {WHY.get(k, '')} |")
+        out.append(f"| {k} | {nb:.1f}{missed} | {up:.1f} | {memory} | {what[k]} |")
     value, _ = median_ns(runs, "valueRead")
     h3, _ = median_ns(runs, "swingHistory/1000/iterations:200000")
     h6, _ = median_ns(runs, "swingHistory/1000000/iterations:200000")
@@ -91,4 +83,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])

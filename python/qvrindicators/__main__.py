@@ -1,6 +1,7 @@
 """Command line:
 python3 -m qvrindicators chart BARS.csv --key KEY [--param I=V]... -o chart.png
-python3 -m qvrindicators charts BARS.csv [--param KEY:I=V]... -o DIR"""
+python3 -m qvrindicators charts BARS.csv [--param KEY:I=V]... -o DIR
+python3 -m qvrindicators report BARS.csv [--keys K,...] [--param KEY:I=V]... -o DIR/index.html"""
 
 import argparse
 import sys
@@ -46,19 +47,33 @@ def _parser():
     one.add_argument("-o", "--output", required=True, help="PNG file to write")
     one.add_argument("--title", help="chart title")
     every = commands.add_parser("charts", help="one chart per key the library serves: DIR/<KEY>.png")
-    every.add_argument("--param", action="append", type=_key_param, default=[], metavar="KEY:I=V",
-                       help="parameter of one key by index or name (repeatable)")
     every.add_argument("-o", "--output", required=True, metavar="DIR", help="directory for the PNG files")
+    page = commands.add_parser("report", help="one self-contained HTML page of the bars and every key")
+    page.add_argument("-o", "--output", required=True, metavar="FILE", help="HTML file to write")
+    page.add_argument("--keys", type=lambda text: [k for k in text.split(",") if k], metavar="K,...",
+                      help="only these keys (default: every key the library serves)")
+    for c in (every, page):
+        c.add_argument("--param", action="append", type=_key_param, default=[], metavar="KEY:I=V",
+                       help="parameter of one key by index or name (repeatable)")
     for c in (one, every):
-        c.add_argument("bars", help="bars CSV: date,time,open,high,low,close,volume1,volume2")
         c.add_argument("--size", type=_size, default=(1600, 900), metavar="WxH", help="pixels (default 1600x900)")
         c.add_argument("--bars", dest="shown", type=int, default=250, metavar="N",
                        help="draw the last N bars (default 250; 0: all); every bar is computed")
+    for c in (one, every, page):
+        c.add_argument("bars", help="bars CSV: date,time,open,high,low,close,volume1,volume2")
         c.add_argument("--updates", type=int, default=0, metavar="K", help="feed each bar as K calls while it forms")
         c.add_argument("--build", default="full", choices=BUILDS)
         c.add_argument("--library", help="library to load instead of the build's")
         c.add_argument("--symbol", help="symbol text given to the instances")
     return parser
+
+
+def _key_params(args):
+    """The --param options as {key: {index or name: value}}."""
+    params = {}
+    for key, which, value in args.param:
+        params.setdefault(key, {})[which] = value
+    return params
 
 
 def _every_key(frame, args, chart):
@@ -68,17 +83,24 @@ def _every_key(frame, args, chart):
     from .catalog import catalog
 
     keys = catalog(args.build)
-    params = {}
-    for key, which, value in args.param:
+    params = _key_params(args)
+    for key in params:
         keys.key(key)
-        params.setdefault(key, {})[which] = value
     out = Path(args.output)
     out.mkdir(parents=True, exist_ok=True)
     for info in keys:
         path = out / f"{info.key}.png"
         chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
-              build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0))
+              build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0), source=args.bars)
         print(path)
+
+
+def _report(frame, args):
+    from .report import report
+
+    report(frame, args.output, keys=args.keys, params=_key_params(args), source=args.bars, build=args.build,
+           library=args.library, updates=args.updates, symbol=args.symbol)
+    print(args.output)
 
 
 def main(argv=None):
@@ -90,10 +112,12 @@ def main(argv=None):
         frame = read_bars(args.bars)
         if args.command == "charts":
             _every_key(frame, args, chart)
+        elif args.command == "report":
+            _report(frame, args)
         else:
             chart(frame, args.key, args.output, params=dict(args.param), updates=args.updates, symbol=args.symbol,
                   build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0),
-                  title=args.title)
+                  title=args.title, source=args.bars)
     except (QvrError, OSError, pd.errors.ParserError, pd.errors.EmptyDataError) as e:
         where = f"{args.bars}: " if isinstance(e, (pd.errors.ParserError, pd.errors.EmptyDataError)) else ""
         print(f"qvrindicators: {where}{e}".replace("\n", " "), file=sys.stderr)

@@ -23,6 +23,17 @@ class ParamInfo:
 
 
 @dataclass(frozen=True)
+class OutputInfo:
+    """Outputs ``first``..``last``; a range's name holds "{j}" and its meaning "j"
+    for index - first."""
+
+    first: int
+    last: int
+    name: str
+    meaning: str
+
+
+@dataclass(frozen=True)
 class OutputColumn:
     index: int
     name: str
@@ -35,6 +46,10 @@ class KeyInfo:
     params: Tuple[ParamInfo, ...]
     columns: Tuple[OutputColumn, ...]
     outside: str
+    description: str
+    builds: Tuple[str, ...]
+    build_differences: str
+    outputs: Tuple[OutputInfo, ...]
 
     def param(self, which):
         """The parameter with index or name ``which``."""
@@ -50,6 +65,11 @@ class KeyInfo:
             if which == c.index if isinstance(which, numbers.Integral) else which == c.name:
                 return c
         raise UnknownParameterError(f"key {self.key} has no output {which!r}")
+
+    def meaning(self, which):
+        """The one-line meaning, with its unit, of output column ``which`` (index or name)."""
+        index = self.column(which).index
+        return next(o.meaning for o in self.outputs if o.first <= index <= o.last)
 
     @property
     def names(self):
@@ -68,7 +88,11 @@ class Catalog:
                 for p in k["params"]
             )
             columns = tuple(OutputColumn(c["index"], c["name"]) for c in k["columns"])
-            self.keys[k["key"]] = KeyInfo(k["key"], k["class"], params, columns, k["outside"])
+            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"]) for o in k["outputs"])
+            self.keys[k["key"]] = KeyInfo(
+                k["key"], k["class"], params, columns, k["outside"],
+                k["description"], tuple(k["builds"]), k["build_differences"], outputs,
+            )
 
     def __iter__(self):
         return iter(self.keys.values())

@@ -5,11 +5,12 @@ from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 from matplotlib.ticker import FuncFormatter, MaxNLocator
 
+from .catalog import catalog
+from .describe import box_note, changed_params, source_text, window_text
 from .frame import bar_columns
 from .runs import run
-from .styles import OPEN_STATES, style_for
+from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
-UP, DOWN = "#26a69a", "#ef5350"
 DPI = 100
 
 
@@ -73,22 +74,8 @@ def _draw_levels(ax, style, result, shown):
 
 
 def _draw_trades(ax, result, shown, close):
-    r = {name: result[name].to_numpy()[shown] for name in result.columns}
     x = np.arange(len(shown))
-    entry, state = r["entry_signal"], r["state_code"]
-    marks = [
-        (entry == 1, r["long_entry_price"], "^", UP, "long entry"),
-        (entry == 2, r["short_entry_price"], "v", DOWN, "short entry"),
-    ]
-    exited = state == 1
-    long_exit = exited & (np.diff(r["long_exit_price"], prepend=np.nan) != 0)
-    short_exit = exited & (np.diff(r["short_exit_price"], prepend=np.nan) != 0)
-    marks += [
-        (long_exit, r["long_exit_price"], "X", UP, "long exit at target"),
-        (short_exit, r["short_exit_price"], "X", DOWN, "short exit at target"),
-        (state == 6, close, "s", "#212121", "stopped"),
-    ]
-    for where, price, marker, color, label in marks:
+    for label, marker, color, where, price in trade_marks(result.iloc[shown], close):
         if where.any():
             ax.scatter(x[where], price[where], marker=marker, s=70, color=color, edgecolors="black",
                        linewidths=0.6, label=label, zorder=6)
@@ -139,17 +126,25 @@ def _draw_profile(ax, price_ax, profile, result, shown_count):
     ax.set_xlim(0, max(float(np.nanmax(buckets)), 1e-12) * 1.05)
 
 
-def _draw_panel(ax, lines, result, shown, label):
+def _draw_panel(ax, lines, result, shown, label, states=()):
+    """The panel's lines; with ``states`` they are codes, drawn as steps, each
+    code named on the axis and in the legend."""
     x = np.arange(len(shown))
     for line in lines:
         if line.name in result:
             ax.plot(x, result[line.name].to_numpy()[shown], color=line.color, linestyle=line.style,
-                    linewidth=line.width, label=line.legend)
+                    linewidth=line.width, label=line.legend, drawstyle="steps-mid" if states else "default")
+    for code, name in states:
+        ax.plot([], [], " ", label=f"{code} {name}")
+    if states:
+        codes = [code for code, _ in states]
+        ax.set_yticks(codes, [name for _, name in states], fontsize=8)
+        ax.set_ylim(min(codes) - 0.5, max(codes) + 1.5)  # the legend above the highest code
     lo, hi = ax.get_ylim()
     if lo < 0 < hi:
         ax.axhline(0.0, color="#9e9e9e", linewidth=0.6)
     ax.set_ylabel(label)
-    ax.legend(loc="upper left", fontsize=8, ncol=4)
+    ax.legend(loc="upper left", fontsize=8, ncol=4 + len(states))
 
 
 def _draw_flags(ax, flags, result, shown):
@@ -164,9 +159,11 @@ def _draw_flags(ax, flags, result, shown):
     ax.set_ylim(-0.6, len(flags) - 0.4)
 
 
-def draw(frame, result, key, size=(1600, 900), bars=250, title=None):
+def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None, changed=()):
     """The chart of ``result`` (the outputs of ``key`` over ``frame``) as a Figure,
-    ``size`` pixels wide and high, showing the last ``bars`` bars (all with 0)."""
+    ``size`` pixels wide and high, showing the last ``bars`` bars (all with 0).
+    The line under the title names ``source`` (the bars file), the parameters
+    ``changed`` from their defaults ('name=value') and the bars shown."""
     style = style_for(key)
     panel = style.panel
     if not (style.levels or style.panel or style.profile or style.flags):
@@ -185,8 +182,10 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None):
     FigureCanvasAgg(fig)
     rows = [5] + ([2] if panel else []) + ([0.35 + 0.25 * len(style.flags)] if style.flags else [])
     cols = [5, 1.2] if style.profile else [1]
-    grid = fig.add_gridspec(len(rows), len(cols), height_ratios=rows, width_ratios=cols, hspace=0.06, wspace=0.02,
-                            left=0.075 if style.flags else 0.06, right=0.98, top=0.93, bottom=0.08)
+    # Room left of the axes for named ticks, and between price and profile for the
+    # last date label and the profile's first tick label.
+    grid = fig.add_gridspec(len(rows), len(cols), height_ratios=rows, width_ratios=cols, hspace=0.06, wspace=0.08,
+                            left=0.085 if style.flags or style.states else 0.06, right=0.98, top=0.91, bottom=0.08)
     price = fig.add_subplot(grid[0, 0])
     axes = [price]
     _draw_candles(price, o, h, l, c)
@@ -203,7 +202,7 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None):
     row = 1
     if panel:
         ax = fig.add_subplot(grid[row, 0], sharex=price)
-        _draw_panel(ax, panel, result, shown, style.panel_label or key)
+        _draw_panel(ax, panel, result, shown, style.panel_label or key, style.states)
         axes.append(ax)
         row += 1
     if style.flags:
@@ -228,14 +227,24 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None):
     bottom.xaxis.set_major_formatter(FuncFormatter(label))
     bottom.set_xlabel("bar (date and time)" if with_time else "bar (date)")
     price.set_xlim(-1, len(shown))
-    fig.suptitle(title or f"{key}: {style.title}", fontsize=13)
+    fig.suptitle(title or f"{key}: {style.title}", fontsize=13, y=0.985)
+    about = [source_text(source), ", ".join(changed) or "default parameters", window_text(len(shown), total)]
+    fig.text(0.5, 0.935, "  \u00b7  ".join(t for t in about if t), ha="center", va="center", fontsize=10,
+             color="#424242")
+    note = box_note(style, result)
+    if note:
+        price.text(0.5, 0.97, note, transform=price.transAxes, ha="center", va="top", fontsize=10, color="#6a1b9a",
+                   bbox={"facecolor": "white", "edgecolor": "#6a1b9a", "boxstyle": "round", "alpha": 0.9}, zorder=8)
     return fig
 
 
 def chart(frame, key, output, params=None, updates=0, symbol=None, build="full", library=None, size=(1600, 900),
-          bars=250, title=None):
-    """Runs ``key`` over ``frame`` and writes its chart as a PNG to ``output``."""
+          bars=250, title=None, source=None):
+    """Runs ``key`` over ``frame`` and writes its chart as a PNG to ``output``;
+    ``source`` names the bars file in the chart."""
     result = run(frame, key, params=params, updates=updates, symbol=symbol, build=build, library=library)
-    fig = draw(frame, result, key, size=size, bars=bars, title=title)
+    info = catalog(build).key(key)
+    fig = draw(frame, result, key, size=size, bars=bars, title=title, source=source,
+               changed=changed_params(info, params))
     fig.savefig(output, dpi=DPI, format="png")
     return result

@@ -5,7 +5,10 @@ left out of its chart."""
 from dataclasses import dataclass
 from typing import Optional, Tuple
 
+import numpy as np
+
 SUPPORT, RESISTANCE, PIVOT, REFERENCE = "#2e7d32", "#c62828", "#1565c0", "#757575"
+UP, DOWN = "#26a69a", "#ef5350"  # candles, and long and short trade marks
 
 
 @dataclass(frozen=True)
@@ -43,6 +46,9 @@ class KeyStyle:
     profile: Optional[Profile] = None  # buckets of the last bar beside the price, peaks and zone boundaries
     trades: bool = False  # VEGA's entries, exits and stops as markers
     levels_while_open: bool = False  # levels drawn only while a position is open (see OPEN_STATES)
+    states: Tuple[Tuple[int, str], ...] = ()  # codes of the panel's line, drawn as steps, and their names
+    # Parameters (index, value) the demo and the tests set so that the chart has something to show.
+    demo_params: Tuple[Tuple[int, float], ...] = ()
 
 
 def _pivots(title):
@@ -82,11 +88,17 @@ STYLES = {
         panel=(Line("wall_score", "#ef6c00", "-", 1.2, "wall score"),),
         panel_label="score",
     ),
-    "MARKETMAP": KeyStyle(title="market profile of a bar window", levels=_PROFILE_LEVELS, profile=Profile()),
+    "MARKETMAP": KeyStyle(
+        title="market profile of a bar window",
+        levels=_PROFILE_LEVELS,
+        profile=Profile(),
+        demo_params=((2, 40),),  # the last 40 bars instead of the newest bar alone
+    ),
     "SWINGMAP": KeyStyle(
         title="market profile between two swings",
         levels=_PROFILE_LEVELS,
         profile=Profile(window=("first_offset", "last_offset")),
+        demo_params=((4, 1),),  # records swings of code 1 and up
     ),
     "SWINGRSI": KeyStyle(
         title="swing value areas and boxes",
@@ -104,6 +116,9 @@ STYLES = {
         panel_label="state",
         trades=True,
         levels_while_open=True,
+        states=((1, "closed at target"), (2, "no event"), (3, "opened"), (4, "long held"), (5, "short held"),
+                (6, "stopped")),
+        demo_params=((6, 1), (7, 1)),  # trades both sides
     ),
     "RATIO": KeyStyle(
         title="range ratio",
@@ -119,11 +134,13 @@ STYLES = {
         title="volume balance in its range",
         panel=(Line("result", PIVOT, "-", 1.3),),
         panel_label="VDVRS",
+        demo_params=tuple((i, 5) for i in range(5)),  # no defaults: every length 5
     ),
     "VIXDIFF": KeyStyle(
         title="volatility difference",
         panel=(Line("oscillator", PIVOT, "-", 1.3), Line("signal", "#ef6c00", "-", 1.0)),
         panel_label="oscillator",
+        demo_params=tuple((i, 5) for i in range(5)),  # no defaults: every length 5
     ),
     "COMBO": KeyStyle(
         title="TSI, squeeze and random-walk breakout",
@@ -140,6 +157,25 @@ OPEN_STATES = (1, 3, 4, 5, 6)
 TRADE_OUTPUTS = (
     "entry_signal", "long_entry_price", "short_entry_price", "long_exit_price", "short_exit_price", "state_code",
 )
+
+
+def trade_marks(result, close):
+    """VEGA's trade markers over ``result`` (a frame of its outputs) and the closes:
+    (label, marker, colour, where as booleans per row, price per row) for each kind."""
+    r = {name: result[name].to_numpy() for name in TRADE_OUTPUTS}
+    entry, state = r["entry_signal"], r["state_code"]
+    exited = state == 1
+
+    def changed(v):
+        return np.diff(v, prepend=np.nan) != 0
+
+    return [
+        ("long entry", "^", UP, entry == 1, r["long_entry_price"]),
+        ("short entry", "v", DOWN, entry == 2, r["short_entry_price"]),
+        ("long exit at target", "X", UP, exited & changed(r["long_exit_price"]), r["long_exit_price"]),
+        ("short exit at target", "X", DOWN, exited & changed(r["short_exit_price"]), r["short_exit_price"]),
+        ("stopped", "s", "#212121", state == 6, np.asarray(close, dtype=np.float64)),
+    ]
 
 
 def style_for(key):

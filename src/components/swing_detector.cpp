@@ -36,11 +36,11 @@ int SwingDetector::length() const { return length_; }
 
 int SwingDetector::barsSeen() const { return barsSeen_; }
 
-int SwingDetector::update(double open, double high, double low, double close) {
-  return updateBar(open, high, low, close, true);
+int SwingDetector::update(double open, double close) {
+  return updateBar(open, close, true);
 }
 
-int SwingDetector::updateBar(double open, double, double, double close, bool newBar) {
+int SwingDetector::updateBar(double open, double close, bool newBar) {
   const double rsi = rsiStep(open, close, newBar);
   return patternStep(rsi, open, close, newBar);
 }

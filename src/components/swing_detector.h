@@ -36,11 +36,11 @@ class SwingDetector {
   // Length n (at least 1); restarts the warm-up and forgets the last trough and peak.
   void setLength(int n);
 
-  // One feed of a new bar. High and low are accepted and not used.
-  int update(double open, double high, double low, double close);
+  // One feed of a new bar: only its open and close enter the calculation.
+  int update(double open, double close);
 
   // One feed that adds a new bar (newBar true) or replaces the newest one.
-  int updateBar(double open, double high, double low, double close, bool newBar);
+  int updateBar(double open, double close, bool newBar);
 
   int length() const;
   int barsSeen() const;

@@ -17,7 +17,7 @@ void TsiCalculator::configure(int32_t first, int32_t second, int32_t third, int3
   firstBar = true;
 }
 
-void TsiCalculator::update(double, double, double, double close) {
+void TsiCalculator::update(double close) {
   if (firstBar) {
     firstBar = false;
     momentum1 = momentum2 = momentum3 = 0.0;

@@ -28,8 +28,8 @@ struct TsiCalculator {
   // Stores the lengths as given and restarts: the next update only records its close.
   void configure(int32_t first, int32_t second, int32_t third, int32_t signalLen);
 
-  // Only the close enters the calculation.
-  void update(double open, double high, double low, double close);
+  // One bar: only its close enters the calculation.
+  void update(double close);
 };
 
 }  // namespace qvr

@@ -1,12 +1,14 @@
 #pragma once
 
-// What each key offers: its parameters (index, name, rule, range, default) and its
-// outputs (index or index range, name), per build. The indicators bring their
-// parameters into range through these rows, the registry creates instances in
-// the order of the key table, and the replay tool prints the same rows.
+// What each key offers, per build: what it computes, its parameters (index,
+// name, rule, range, default) and its outputs (index or index range, name,
+// meaning). The indicators bring their parameters into range through these
+// rows, the key table creates each row's class, and the replay tool prints the
+// same rows. Nothing here names an indicator class but as text.
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/build.h"
 
@@ -32,11 +34,13 @@ struct ParamInfo {
   const char* note;  // what the parameter does, in a few words
 };
 
-// Outputs first..last. A range's name holds "{j}", replaced by index - first.
+// Outputs first..last. A range's name and meaning hold "{j}" and "j", standing
+// for index - first.
 struct OutputInfo {
   int first;
   int last;
   const char* name;
+  const char* meaning;  // one line, ending in its unit
 };
 
 // What an output index outside the table answers.
@@ -48,6 +52,8 @@ struct KeyInfo {
   std::span<const ParamInfo> params;
   std::span<const OutputInfo> outputs;
   OutsideRule outside;
+  const char* description;       // what the key computes, in two or three sentences
+  const char* buildDifferences;  // how the builds differ for this key; "" when they do not
 };
 
 
@@ -58,8 +64,17 @@ using R = ParamRule;
 inline constexpr double kNone = 0;
 
 inline constexpr OutputInfo kPivotOutputs[] = {
-    {0, 0, "S3"}, {1, 1, "S2"}, {2, 2, "S1"}, {3, 3, "P"}, {4, 4, "O"},
-    {5, 5, "C"},  {6, 6, "PO"}, {7, 7, "R1"}, {8, 8, "R2"}, {9, 9, "R3"}};
+    {0, 0, "S3", "third support level, price"},
+    {1, 1, "S2", "second support level, price"},
+    {2, 2, "S1", "first support level, price"},
+    {3, 3, "P", "pivot: mean of the range's high, low and last close, price"},
+    {4, 4, "O", "open of the bar that starts the next range, price"},
+    {5, 5, "C", "last close of the closed range, price"},
+    {6, 6, "PO", "pivot of the range's high and low with the new open, price"},
+    {7, 7, "R1", "first resistance level, price"},
+    {8, 8, "R2", "second resistance level, price"},
+    {9, 9, "R3", "third resistance level, price"},
+};
 
 inline constexpr ParamInfo kFloatPclParams[] = {
     {0, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
@@ -76,14 +91,21 @@ inline constexpr ParamInfo kWallIndParams[] = {
     {2, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that ends a range"},
     {3, "wall_limit", R::Unclamped, 0, 0, true, 10.0, "largest score shown"}};
 inline constexpr OutputInfo kWallIndOutputs[] = {
-    {0, 0, "wall_low"}, {1, 1, "wall_high"}, {2, 2, "wall_score"}};
+    {0, 0, "wall_low", "lowest of the four reference prices, price (0 while no wall is shown)"},
+    {1, 1, "wall_high", "highest of the four reference prices, price (0 while no wall is shown)"},
+    {2, 2, "wall_score", "100 x largest x mean deviation from the pivot, each in percent of the close, score (0 while no wall is shown)"},
+};
 
 inline constexpr ParamInfo kMarketMapParams[] = {
     {0, "bucket_count", R::ClampInt, 1, 199, true, 100, "histogram buckets"},
     {1, "first_offset", R::ClampInt, 0, 299, true, 0, "one end of the bar window"},
     {2, "last_offset", R::ClampInt, 0, 299, true, 0, "other end of the bar window"}};
 inline constexpr OutputInfo kMarketMapOutputs[] = {
-    {0, 0, "window_low"}, {1, 1, "window_high"}, {100, 298, "bucket_{j}"}, {500, 698, "mark_{j}"}};
+    {0, 0, "window_low", "lowest low of the profile window, price"},
+    {1, 1, "window_high", "highest high of the profile window, price"},
+    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1"},
+    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code"},
+};
 
 inline constexpr ParamInfo kSwingMapParams[] = {
     {0, "bucket_count", R::ClampInt, 1, 199, true, 100, "histogram buckets"},
@@ -92,8 +114,13 @@ inline constexpr ParamInfo kSwingMapParams[] = {
     {3, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
     {4, "signal_level", R::ClampInt, 1, 3, true, 0, "smallest swing code recorded (0 until set)"}};
 inline constexpr OutputInfo kSwingMapOutputs[] = {
-    {0, 0, "window_low"}, {1, 1, "window_high"}, {2, 2, "first_offset"}, {3, 3, "last_offset"},
-    {100, 298, "bucket_{j}"}, {500, 698, "mark_{j}"}};
+    {0, 0, "window_low", "lowest low of the profile window, price"},
+    {1, 1, "window_high", "highest high of the profile window, price"},
+    {2, 2, "first_offset", "bars back from the newest bar to the window's start swing, bars"},
+    {3, 3, "last_offset", "bars back from the newest bar to the window's end swing, bars"},
+    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1"},
+    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code"},
+};
 
 inline constexpr ParamInfo kVegaParams[] = {
     {0, "signal_level", R::ClampInt, 1, 299, true, 2, "smallest swing code that rebuilds the profile"},
@@ -121,11 +148,24 @@ inline constexpr ParamInfo kVegaEarlyParams[] = {
     {10, "atr_length", R::ClampInt, 1, 100, true, 27, "true ranges averaged into the ATR"},
     {11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0, "test the stop against low/high instead of close"}};
 inline constexpr OutputInfo kVegaOutputs[] = {
-    {0, 0, "zero_0"}, {1, 1, "zero_1"}, {2, 2, "minus_one"}, {3, 3, "zero_3"},
-    {4, 4, "long_exit_price"}, {5, 5, "short_exit_price"}, {6, 6, "long_entry_price"},
-    {7, 7, "stop"}, {8, 8, "short_entry_price"}, {9, 9, "bar_high"}, {10, 10, "bar_low"},
-    {11, 11, "target"}, {12, 12, "state_code"}, {13, 13, "state_code_copy"},
-    {14, 14, "entry_signal"}, {15, 15, "managed"}, {16, 16, "managed_copy"}};
+    {0, 0, "zero_0", "always 0, constant"},
+    {1, 1, "zero_1", "always 0, constant"},
+    {2, 2, "minus_one", "always -1, constant"},
+    {3, 3, "zero_3", "always 0, constant"},
+    {4, 4, "long_exit_price", "close at which the last long closed after its target, price"},
+    {5, 5, "short_exit_price", "close at which the last short closed after its target, price"},
+    {6, 6, "long_entry_price", "entry of the last long: the higher of the open and the upper boundary, price"},
+    {7, 7, "stop", "stop of the position last managed, price"},
+    {8, 8, "short_entry_price", "entry of the last short: the lower of the open and the lower boundary, price"},
+    {9, 9, "bar_high", "high of the newest bar, price"},
+    {10, 10, "bar_low", "low of the newest bar, price"},
+    {11, 11, "target", "target of the position last managed, price"},
+    {12, 12, "state_code", "1 closed, 2 nothing, 3 opened, 4 long held, 5 short held, 6 stopped, code"},
+    {13, 13, "state_code_copy", "the same as state_code, code"},
+    {14, 14, "entry_signal", "1 a long opened, 2 a short opened in this calculation, else 0, code"},
+    {15, 15, "managed", "1 when the open position's levels were managed in this calculation, flag"},
+    {16, 16, "managed_copy", "the same as managed, flag"},
+};
 
 inline constexpr ParamInfo kSwingRsiBoxParams[] = {
     {0, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
@@ -138,28 +178,61 @@ inline constexpr ParamInfo kSwingRsiParams[] = {
     {1, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that rebuilds the profile"},
     {2, "profile_window", R::ClampInt, 1, 299, true, 10, "last bar offset in the profile"}};
 inline constexpr OutputInfo kSwingRsiFullOutputs[] = {
-    {0, 0, "profile_lower"}, {1, 1, "profile_peak"}, {2, 2, "profile_upper"},
-    {3, 3, "box1_marker"}, {4, 4, "box1_level3"}, {5, 5, "box1_level2"}, {6, 6, "box1_level1"},
-    {7, 7, "box2_marker"}, {8, 8, "box2_level3"}, {9, 9, "box2_level2"}, {10, 10, "box2_level1"},
-    {11, 11, "box3_marker"}, {12, 12, "box3_level3"}, {13, 13, "box3_level2"}, {14, 14, "box3_level1"},
-    {15, 15, "box4_marker"}, {16, 16, "box4_level3"}, {17, 17, "box4_level2"}, {18, 18, "box4_level1"},
-    {19, 19, "box5_marker"}, {20, 20, "box5_level3"}, {21, 21, "box5_level2"}, {22, 22, "box5_level1"}};
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
+    {3, 3, "box1_marker", "marker the box server sends with box 1, code"},
+    {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price"},
+    {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price"},
+    {6, 6, "box1_level1", "level 1 of box 1 as the box server sends it, price"},
+    {7, 7, "box2_marker", "marker the box server sends with box 2, code"},
+    {8, 8, "box2_level3", "level 3 of box 2 as the box server sends it, price"},
+    {9, 9, "box2_level2", "level 2 of box 2 as the box server sends it, price"},
+    {10, 10, "box2_level1", "level 1 of box 2 as the box server sends it, price"},
+    {11, 11, "box3_marker", "marker the box server sends with box 3, code"},
+    {12, 12, "box3_level3", "level 3 of box 3 as the box server sends it, price"},
+    {13, 13, "box3_level2", "level 2 of box 3 as the box server sends it, price"},
+    {14, 14, "box3_level1", "level 1 of box 3 as the box server sends it, price"},
+    {15, 15, "box4_marker", "marker the box server sends with box 4, code"},
+    {16, 16, "box4_level3", "level 3 of box 4 as the box server sends it, price"},
+    {17, 17, "box4_level2", "level 2 of box 4 as the box server sends it, price"},
+    {18, 18, "box4_level1", "level 1 of box 4 as the box server sends it, price"},
+    {19, 19, "box5_marker", "marker the box server sends with box 5, code"},
+    {20, 20, "box5_level3", "level 3 of box 5 as the box server sends it, price"},
+    {21, 21, "box5_level2", "level 2 of box 5 as the box server sends it, price"},
+    {22, 22, "box5_level1", "level 1 of box 5 as the box server sends it, price"},
+};
 inline constexpr OutputInfo kSwingRsiSingleOutputs[] = {
-    {0, 0, "profile_lower"}, {1, 1, "profile_peak"}, {2, 2, "profile_upper"},
-    {3, 3, "box1_marker"}, {4, 4, "box1_level3"}, {5, 5, "box1_level2"}, {6, 6, "box1_level1"}};
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
+    {3, 3, "box1_marker", "marker the box server sends with box 1, code"},
+    {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price"},
+    {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price"},
+    {6, 6, "box1_level1", "level 1 of box 1 as the box server sends it, price"},
+};
 inline constexpr OutputInfo kSwingRsiOutputs[] = {
-    {0, 0, "profile_lower"}, {1, 1, "profile_peak"}, {2, 2, "profile_upper"}};
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
+};
 
 inline constexpr ParamInfo kRatioParams[] = {
     {0, "lookback_length", R::ClampInt, 1, 299, true, 5, "bars for the highest high and lowest low"},
     {1, "sum_length", R::ClampInt, 1, 299, true, 5, "range and position values summed"},
     {2, "signal_length", R::ClampInt, 1, 299, true, 5, "oscillator values averaged into the signal"}};
-inline constexpr OutputInfo kRatioOutputs[] = {{0, 0, "ratio"}, {1, 1, "signal"}};
+inline constexpr OutputInfo kRatioOutputs[] = {
+    {0, 0, "ratio", "summed close positions over summed high-low ranges, scaled to 0..100 less 50, -50..50"},
+    {1, 1, "signal", "simple moving average of ratio over signal_length values, -50..50"},
+};
 
 inline constexpr ParamInfo kVolDeltaParams[] = {
     {0, "sum_length", R::ClampInt, 1, 299, true, 5, "bars summed"},
     {1, "ema_length", R::ClampInt, 1, 299, true, 1, "EMA length of each sum"}};
-inline constexpr OutputInfo kVolDeltaOutputs[] = {{0, 0, "up_volume"}, {1, 1, "down_volume"}};
+inline constexpr OutputInfo kVolDeltaOutputs[] = {
+    {0, 0, "up_volume", "EMA of the summed up volume (volume1 above volume2), volume"},
+    {1, 1, "down_volume", "EMA of the summed down volume (volume2 above volume1), volume"},
+};
 
 inline constexpr ParamInfo kVdvrsParams[] = {
     {0, "volume_sum_length", R::ClampInt, 1, 299, false, kNone, "bars whose volumes are summed"},
@@ -167,7 +240,9 @@ inline constexpr ParamInfo kVdvrsParams[] = {
     {2, "stochastic_periods", R::ClampInt, 1, 299, false, kNone, "days in the stochastic range (at most 20 used)"},
     {3, "lookback_length", R::ClampInt, 1, 299, false, kNone, "bars for the highest high and lowest low"},
     {4, "ratio_sum_length", R::ClampInt, 1, 299, false, kNone, "range and position values summed"}};
-inline constexpr OutputInfo kVdvrsOutputs[] = {{0, 0, "result"}};
+inline constexpr OutputInfo kVdvrsOutputs[] = {
+    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume"},
+};
 
 inline constexpr ParamInfo kVixDiffParams[] = {
     {0, "momentum_length", R::ClampInt, 1, 299, false, kNone, "bars back for the close change"},
@@ -175,7 +250,10 @@ inline constexpr ParamInfo kVixDiffParams[] = {
     {2, "difference_length", R::ClampInt, 1, 299, false, kNone, "differences averaged for the reference"},
     {3, "stochastic_periods", R::ClampInt, 1, 19, false, kNone, "days in both stochastic ranges"},
     {4, "signal_length", R::ClampInt, 1, 299, false, kNone, "oscillator values averaged into the signal"}};
-inline constexpr OutputInfo kVixDiffOutputs[] = {{0, 0, "oscillator"}, {1, 1, "signal"}};
+inline constexpr OutputInfo kVixDiffOutputs[] = {
+    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range"},
+    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range"},
+};
 
 inline constexpr ParamInfo kComboParams[] = {
     {0, "first_length", R::TruncateOnly, 0, 0, true, 25, "first TSI smoothing stage"},
@@ -187,12 +265,131 @@ inline constexpr ParamInfo kComboParams[] = {
     {6, "channel_factor", R::Unclamped, 0, 0, true, 1.5, "squeeze channel multiplier"},
     {7, "walk_length", R::TruncateOnly, 0, 0, true, 30, "random-walk lookback (1..100 used)"}};
 inline constexpr OutputInfo kComboOutputs[] = {
-    {0, 0, "tsi"}, {1, 1, "tsi_signal"}, {2, 2, "squeeze"}, {3, 3, "walk_signal"}};
+    {0, 0, "tsi", "True Strength Index of the close, -100..100"},
+    {1, 1, "tsi_signal", "EMA of tsi over signal_length values, -100..100"},
+    {2, 2, "squeeze", "1 while the deviation band lies inside the true-range channel, else 0, flag"},
+    {3, 3, "walk_signal", "1 when the smoothed random-walk index leaves its band, else 0, flag"},
+};
+
+using O = OutsideRule;
+inline constexpr std::span<const ParamInfo> kNoParams{};
+
+// Rows in the order keys are compared; only SWINGRSI and VEGA differ per build.
+template <Build B>
+inline constexpr KeyInfo kKeys[] = {
+    {"STATICPCL", "StaticPCL", kNoParams, kPivotOutputs, O::MinusOne,
+     "Daily pivot levels. At the first bar of each new date it computes the pivot, three supports and three "
+     "resistances from the previous day's high, low and last close, with the new day's open.",
+     ""},
+    {"SWINGRSI", "SwingRSI",
+     B == Build::Full || B == Build::SingleBox ? std::span<const ParamInfo>(kSwingRsiBoxParams)
+                                               : std::span<const ParamInfo>(kSwingRsiParams),
+     B == Build::Full        ? std::span<const OutputInfo>(kSwingRsiFullOutputs)
+     : B == Build::SingleBox ? std::span<const OutputInfo>(kSwingRsiSingleOutputs)
+                             : std::span<const OutputInfo>(kSwingRsiOutputs),
+     O::Zero,
+     "The value area of the recent bars' volume profile: its lower boundary, the price of its fullest bucket and "
+     "its upper boundary, rebuilt whenever the swing detector signals a swing of at least signal_level. Where the "
+     "build downloads, it also publishes the symbol's price boxes, fetched once from the box server on request.",
+     "The full build publishes five downloaded boxes and the single-box build one, and both feed the detector on "
+     "every calculation; the standard and early builds have no download (no parameters 3 and 4, no box outputs) "
+     "and feed the detector once per new bar."},
+    {"FLOATPCL", "FloatPCL", kFloatPclParams, kPivotOutputs, O::Zero,
+     "Pivot levels of the range between two swing events. When the swing detector signals at least signal_level, "
+     "the range's high and low, the close before the event and the open of the event bar give the ten levels.",
+     ""},
+    {"SWINGPCL", "SwingPCL", kSwingPclParams, kPivotOutputs, O::Zero,
+     "Pivot levels like FLOATPCL's, from the highest high and lowest low of the newest segment_count closed swing "
+     "ranges (of the last ten kept). A range is closed by a swing of at least signal_level.",
+     ""},
+    {"RATIO", "Ratio", kRatioParams, kRatioOutputs, O::Zero,
+     "A slow stochastic centred on zero: the summed distances of the closes above the lowest low over the summed "
+     "high-low ranges, scaled to 0..100 and shifted by -50. A simple moving average of it is the signal line; it "
+     "computes once per new bar.",
+     ""},
+    {"VIXDIFF", "VixDiff", kVixDiffParams, kVixDiffOutputs, O::Zero,
+     "The difference of two daily range stochastics, one of an overlap- and volume-weighted close momentum and one "
+     "of the bar's midpoint, each smoothed and taken relative to its own average (the oscillator), and averaged "
+     "once more (the signal). It computes once per new bar; its parameters have no defaults.",
+     ""},
+    {"VOLDELTA", "VolDelta", kVolDeltaParams, kVolDeltaOutputs, O::Zero,
+     "Up and down volume: each bar's volume1 - volume2 is split into its positive and negative part, each side is "
+     "summed over sum_length bars and the sum smoothed by an EMA of ema_length. It calculates on every request, so "
+     "an update of the newest bar takes one more EMA step.",
+     ""},
+    {"VDVRS", "VDVRSum", kVdvrsParams, kVdvrsOutputs, O::SameAsOutput0,
+     "A moving average of the bar-by-bar volume balance (up-volume sum minus down-volume sum), each balance "
+     "weighted by a daily range stochastic of where the close lies in the recent high-low range, centred on zero "
+     "and scaled by the log of the volume. It calculates on every request; its parameters have no defaults.",
+     ""},
+    {"MARKETMAP", "MarketMap", kMarketMapParams, kMarketMapOutputs, O::Zero,
+     "The volume-at-price profile of a fixed window of recent bars (first_offset to last_offset bars back) in "
+     "bucket_count buckets, scaled so the fullest bucket is 1, with a mark on each peak and zone boundary. It is "
+     "rebuilt on every new bar.",
+     ""},
+    {"SWINGMAP", "SwingMap", kSwingMapParams, kSwingMapOutputs, O::Zero,
+     "Records the bar numbers of the last 20 swings of at least signal_level and, on each new bar, builds the "
+     "volume-at-price profile of the bars between two chosen swings, with its peak and zone marks and the "
+     "window's offsets.",
+     ""},
+    {"WALLIND", "WallInd", kWallIndParams, kWallIndOutputs, O::Zero,
+     "At the end of each range (a new date in mode 0, a swing event in mode 1) a wall from the lowest to the "
+     "highest of four reference prices around the range's pivot, with a score of how widely they spread around "
+     "the close. The wall is shown while its score does not exceed wall_limit.",
+     ""},
+    {"COMBO", "TSICombo", kComboParams, kComboOutputs, O::Zero,
+     "The True Strength Index of the close with its signal line, a squeeze flag (a deviation band inside a "
+     "true-range channel), and a breakout flag of a smoothed random-walk index leaving a band of its own recent "
+     "mean and deviation. It computes once per new bar.",
+     ""},
+    {"VEGA", "Vega",
+     B == Build::Early ? std::span<const ParamInfo>(kVegaEarlyParams) : std::span<const ParamInfo>(kVegaParams),
+     kVegaOutputs, O::Zero,
+     "Value-area breakouts. On every swing of at least signal_level it rebuilds a 10-bucket volume profile of the "
+     "newest bars and takes its value area; from the two boundaries it derives stops and targets for a long and a "
+     "short position, which it opens, manages and closes on every calculation.",
+     "The early build puts stops an ATR multiple beyond the middle of the old and new boundaries, lets them trail "
+     "and allows entries only after a narrow value area (parameters 4 and 10 take effect, no parameter 17); the "
+     "others put stops stop_factor value-area widths inside the boundaries, by the rule of level_mode."},
+};
 
 }  // namespace tables
 
+// Every default lies within its range where the rule clamps, and is a whole
+// number where the rule truncates, so that storing it as given is what setting
+// it would store. The one exception is SWINGMAP's signal_level, which starts at
+// 0 (outside 1..3) by definition: until the host sets it, every new bar counts
+// as a swing.
+constexpr bool defaultsInRange(std::span<const KeyInfo> keys) {
+  for (const KeyInfo& k : keys)
+    for (const ParamInfo& p : k.params) {
+      if (!p.hasDefault) continue;
+      const bool clamps = p.rule == ParamRule::ClampInt || p.rule == ParamRule::ClampDouble;
+      const bool truncates = p.rule != ParamRule::ClampDouble && p.rule != ParamRule::Unclamped;
+      const bool exception = std::string_view(k.key) == "SWINGMAP" && p.index == 4 && p.defaultValue == 0;
+      if (clamps && !exception && (p.defaultValue < p.low || p.defaultValue > p.high)) return false;
+      if (truncates && p.defaultValue != static_cast<double>(static_cast<int>(p.defaultValue))) return false;
+    }
+  return true;
+}
+
 // The key table of a build, in the order keys are compared.
-std::span<const KeyInfo> keyCatalog(Build build);
+constexpr std::span<const KeyInfo> keyCatalog(Build build) {
+  switch (build) {
+    case Build::Full: return tables::kKeys<Build::Full>;
+    case Build::SingleBox: return tables::kKeys<Build::SingleBox>;
+    case Build::Standard: return tables::kKeys<Build::Standard>;
+    case Build::Early: return tables::kKeys<Build::Early>;
+  }
+  return {};
+}
+
+constexpr bool everyDefaultInRange() {
+  for (Build b : kAllBuilds)
+    if (!defaultsInRange(keyCatalog(b))) return false;
+  return true;
+}
+static_assert(everyDefaultInRange());
 
 // The row of key (exact, case-sensitive), or null.
 const KeyInfo* findKey(Build build, const char* key);

@@ -24,7 +24,14 @@ class Indicator {
   Indicator& operator=(const Indicator&) = delete;
   virtual ~Indicator() = default;
 
-  virtual double value(int index) const = 0;
+  // Output index: a read of what the last calculation stored, nothing computed.
+  double value(int index) const {
+    const uint32_t i = static_cast<uint32_t>(index);
+    if (i < outputs_.count0) return outputs_.run0[i];
+    const uint32_t j = i - outputs_.first1;
+    if (j < outputs_.count1) return outputs_.run1[j];
+    return *outputs_.outside;
+  }
   virtual void setParameter(int index, double value);
   virtual void reset();
   virtual int calculate(bool newBar) = 0;
@@ -49,6 +56,30 @@ class Indicator {
   SeriesBuffer volume2Series{kBarSeriesCapacity};
   IntSeriesBuffer dateSeries{kDateSeriesCapacity};
   IntSeriesBuffer timeSeries{kDateSeriesCapacity};
+
+ protected:
+  static constexpr double kOutputZero = 0.0;
+  static constexpr double kOutputMinusOne = -1.0;
+
+  // Where value reads, set once by the constructor of a derived class: outputs
+  // 0..count0 - 1 in run0, outputs first1..first1 + count1 - 1 in run1, and
+  // *outside for every other index (negative ones included). The arrays are
+  // members of the instance, kept up to date by its calculation.
+  void setOutputs(const double* run0, uint32_t count0, const double* outside = &kOutputZero,
+                  const double* run1 = nullptr, uint32_t first1 = 0, uint32_t count1 = 0) {
+    outputs_ = {run0, run1, outside, count0, first1, count1};
+  }
+
+ private:
+  struct OutputView {
+    const double* run0 = nullptr;
+    const double* run1 = nullptr;
+    const double* outside = &kOutputZero;
+    uint32_t count0 = 0;
+    uint32_t first1 = 0;
+    uint32_t count1 = 0;
+  };
+  OutputView outputs_;
 };
 
 }  // namespace qvr

@@ -1,23 +1,9 @@
 #include "indicators/float_pcl.h"
 
-#include "core/catalog.h"
-
 namespace qvr {
 
-void FloatPCL::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kFloatPclParams, index);
-  if (p == nullptr) return;
-  const int v = paramInt(*p, value);
-  if (index == 0) {
-    range.setSwingLength(v);
-  } else {
-    range.signalLevel = v;
-  }
-}
-
 void FloatPCL::reset() {
-  range.detector.setLength(5);
-  range.signalLevel = 1;
+  applyDefaults();
   range.runningHigh = 0.0;
   range.runningLow = 0.0;
 }
@@ -32,10 +18,6 @@ int FloatPCL::calculate(bool newBar) {
   levels.compute(range.runningHigh, range.runningLow, closeSeries.at(1), openSeries.at(0));
   range.restart(*this);
   return 0;
-}
-
-double FloatPCL::value(int index) const {
-  return index >= 0 && index < 10 ? levels.values[index] : 0.0;
 }
 
 }  // namespace qvr

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 #include "indicators/pivot_levels.h"
 #include "indicators/swing_range.h"
 
@@ -8,16 +8,24 @@ namespace qvr {
 
 // "FLOATPCL": the ten pivot levels of the range that a swing event closes, from
 // its high and low, the close before the event and the open of the event bar.
-class FloatPCL : public Indicator {
+class FloatPCL : public BoundIndicator<FloatPCL> {
  public:
   SwingRange range;  // fed once per new bar
   PivotLevels levels;
 
-  // 0: swing length (detector length, at once); 1: signal level.
-  void setParameter(int index, double value) override;
+  FloatPCL() { setOutputs(levels.values, 10); }
+
+  static constexpr std::span<const ParamInfo> kParams = tables::kFloatPclParams;
+  static const std::span<const ParamBinding<FloatPCL>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
+
+// A new swing length reaches the detector at once.
+inline constexpr ParamBinding<FloatPCL> kFloatPclBindings[] = {
+    {0, member<FloatPCL, &FloatPCL::range, &SwingRange::swingLength>, [](FloatPCL& x) { x.range.restartDetector(); }},
+    {1, member<FloatPCL, &FloatPCL::range, &SwingRange::signalLevel>},
+};
+inline constexpr std::span<const ParamBinding<FloatPCL>> FloatPCL::kBindings = kFloatPclBindings;
 
 }  // namespace qvr

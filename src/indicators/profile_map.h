@@ -9,20 +9,22 @@ namespace qvr {
 // window of bars, bucket by bucket (outputs 100 + j), with a mark per bucket
 // (outputs 500 + j): 2.0 for a peak, 1.0 for a zone boundary, 0.0 otherwise.
 struct ProfileMap {
-  double windowLow = 0;
-  double windowHigh = 0;
-  // Bucket values scaled so the fullest bucket is 1.0; element N is the extra
-  // element that PriceProfile::accumulate clears.
-  double histogram[PriceProfile::kMaxBuckets] = {};
+  static constexpr int kHistogramOutput = 100;
+  static constexpr int kMarkOutput = 500;
+
+  // Outputs 0..299 as they are read: 0 the window's low, 1 its high, 2 and 3
+  // the owner's, 100 + j bucket j, scaled so the fullest bucket is 1.0; every
+  // other cell stays 0. Element N of the histogram is the extra element that
+  // PriceProfile::accumulate clears, so with N at most 199 the last cell (299)
+  // is always 0.0, as is any index between the histogram and the marks.
+  double cells[kHistogramOutput + PriceProfile::kMaxBuckets] = {};
+  // Outputs 500 + j. Only marks below N are ever written, so the last (699)
+  // is always 0.0, as is any index beyond it.
   double marks[PriceProfile::kMaxBuckets] = {};
 
   // The profile of offsets first..last of ind's bars with N buckets (N at most
   // 199), and its marks. Marks at and beyond N keep their values.
   void build(const Indicator& ind, int N, int first, int last);
-
-  // Output 0 windowLow, 1 windowHigh, 100..499 the histogram and 500 on the marks
-  // (indexes past element 199 read element 199); any other index 0.0.
-  double value(int index) const;
 };
 
 }  // namespace qvr

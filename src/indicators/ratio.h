@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -10,21 +10,31 @@ namespace qvr {
 // above the lowest low over the sum of the high-low ranges, scaled to 0..100 and
 // shifted by -50, with a simple moving average of it as the signal line.
 // Computes once per new bar.
-class Ratio : public Indicator {
+class Ratio : public BoundIndicator<Ratio> {
  public:
   int32_t signalLength = 0;    // parameter 2
   int32_t sumLength = 0;       // parameter 1
   int32_t lookbackLength = 0;  // parameter 0
   double signal = 0;
+  double outputs[2] = {};  // the newest ratio, signal
   SeriesBuffer ratioSeries{kBarSeriesCapacity};
   SeriesBuffer rangeSeries{kBarSeriesCapacity};
   SeriesBuffer positionSeries{kBarSeriesCapacity};
 
-  // Lengths are truncated and clamped to 1..299; other indexes are ignored.
-  void setParameter(int index, double value) override;
+  Ratio() { setOutputs(outputs, 2); }
+
+  static constexpr std::span<const ParamInfo> kParams = tables::kRatioParams;
+  static const std::span<const ParamBinding<Ratio>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
+
+// Each length is stored as its row brings it into range.
+inline constexpr ParamBinding<Ratio> kRatioBindings[] = {
+    {0, member<Ratio, &Ratio::lookbackLength>},
+    {1, member<Ratio, &Ratio::sumLength>},
+    {2, member<Ratio, &Ratio::signalLength>},
+};
+inline constexpr std::span<const ParamBinding<Ratio>> Ratio::kBindings = kRatioBindings;
 
 }  // namespace qvr

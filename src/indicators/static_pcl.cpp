@@ -20,8 +20,4 @@ int StaticPCL::calculate(bool newBar) {
   return 0;
 }
 
-double StaticPCL::value(int index) const {
-  return index >= 0 && index < 10 ? levels.values[index] : -1.0;
-}
-
 }  // namespace qvr

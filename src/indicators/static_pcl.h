@@ -13,10 +13,11 @@ class StaticPCL : public Indicator {
   double dayLow = 0;
   PivotLevels levels;
 
+  StaticPCL() { setOutputs(levels.values, 10, &kOutputMinusOne); }
+
   // No parameters: every index is ignored.
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
 
 }  // namespace qvr

@@ -3,36 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/catalog.h"
-
 namespace qvr {
 
-void SwingMap::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kSwingMapParams, index);
-  if (p == nullptr) return;
-  const int v = paramInt(*p, value);
-  switch (index) {
-    case 0: bucketCount = v; break;
-    case 1: startSwing = v; break;
-    case 2: endSwing = v; break;
-    case 3: detector.setLength(v); break;
-    case 4: signalLevel = v; break;
-  }
-}
-
 void SwingMap::reset() {
-  const auto defaultOf = [](int index) {
-    return static_cast<int32_t>(findParam(tables::kSwingMapParams, index)->defaultValue);
-  };
-  bucketCount = defaultOf(0);
-  startSwing = defaultOf(1);
-  endSwing = defaultOf(2);
+  applyDefaults();
   std::fill(std::begin(swingBars), std::end(swingBars), 0);
 }
 
 void SwingMap::onBar(bool newBar) {
   if (!newBar) return;
-  const int code = detector.update(openSeries.at(0), highSeries.at(0), lowSeries.at(0), closeSeries.at(0));
+  const int code = detector.update(openSeries.at(0), closeSeries.at(0));
   if (std::abs(code) < signalLevel) return;
   std::copy_backward(swingBars, swingBars + kSwingSlots - 1, swingBars + kSwingSlots);
   swingBars[0] = currentBar;
@@ -53,14 +33,10 @@ int SwingMap::calculate(bool newBar) {
   if ((startSwing < 1 && endSwing < 1) || !present(startSwing) || !present(endSwing)) return 0;
   firstOffset = offsetOf(startSwing);
   lastOffset = offsetOf(endSwing);
+  profile.cells[2] = firstOffset;
+  profile.cells[3] = lastOffset;
   profile.build(*this, bucketCount, firstOffset, lastOffset);
   return 0;
-}
-
-double SwingMap::value(int index) const {
-  if (index == 2) return firstOffset;
-  if (index == 3) return lastOffset;
-  return profile.value(index);
 }
 
 }  // namespace qvr

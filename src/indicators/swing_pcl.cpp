@@ -1,28 +1,6 @@
 #include "indicators/swing_pcl.h"
 
-#include "core/catalog.h"
-
 namespace qvr {
-
-void SwingPCL::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kSwingPclParams, index);
-  if (p == nullptr) return;
-  const int v = paramInt(*p, value);
-  if (index == 0) {
-    range.setSwingLength(v);
-  } else if (index == 1) {
-    range.signalLevel = v;
-  } else {
-    segmentCount = v;
-  }
-}
-
-// The running values and both histories keep what they hold.
-void SwingPCL::reset() {
-  range.detector.setLength(5);
-  range.signalLevel = 1;
-  segmentCount = 1;
-}
 
 // Unfilled history entries are 0 and take part in the extremes.
 int SwingPCL::calculate(bool newBar) {
@@ -47,10 +25,6 @@ int SwingPCL::calculate(bool newBar) {
   levels.compute(H, L, closeSeries.at(1), openSeries.at(0));
   range.restart(*this);
   return 0;
-}
-
-double SwingPCL::value(int index) const {
-  return index >= 0 && index < 10 ? levels.values[index] : 0.0;
 }
 
 }  // namespace qvr

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 #include "indicators/pivot_levels.h"
 #include "indicators/swing_range.h"
 
@@ -8,7 +8,7 @@ namespace qvr {
 
 // "SWINGPCL": pivot levels like FLOATPCL's, from the highest high and lowest low
 // of the newest segmentCount closed ranges (of the last ten kept).
-class SwingPCL : public Indicator {
+class SwingPCL : public BoundIndicator<SwingPCL> {
  public:
   static constexpr int kKeptRanges = 10;
 
@@ -16,13 +16,21 @@ class SwingPCL : public Indicator {
   PivotLevels levels;
   double lowHistory[kKeptRanges] = {};   // lows of the closed ranges, newest at 0
   double highHistory[kKeptRanges] = {};  // highs of the closed ranges, newest at 0
-  int segmentCount = 0;
+  int32_t segmentCount = 0;
 
-  // 0: swing length (detector length, at once); 1: signal level; 2: segment count.
-  void setParameter(int index, double value) override;
-  void reset() override;
+  SwingPCL() { setOutputs(levels.values, 10); }
+
+  static constexpr std::span<const ParamInfo> kParams = tables::kSwingPclParams;
+  static const std::span<const ParamBinding<SwingPCL>> kBindings;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 };
+
+// A new swing length reaches the detector at once.
+inline constexpr ParamBinding<SwingPCL> kSwingPclBindings[] = {
+    {0, member<SwingPCL, &SwingPCL::range, &SwingRange::swingLength>, [](SwingPCL& x) { x.range.restartDetector(); }},
+    {1, member<SwingPCL, &SwingPCL::range, &SwingRange::signalLevel>},
+    {2, member<SwingPCL, &SwingPCL::segmentCount>},
+};
+inline constexpr std::span<const ParamBinding<SwingPCL>> SwingPCL::kBindings = kSwingPclBindings;
 
 }  // namespace qvr

@@ -4,14 +4,12 @@
 
 namespace qvr {
 
-void SwingRange::setSwingLength(int n) {
-  swingLength = n;
-  detector.setLength(n);
+void SwingRange::restartDetector() {
+  detector.setLength(swingLength);
 }
 
 bool SwingRange::swingEnds(const Indicator& bars) {
-  const int code = detector.update(bars.openSeries.at(0), bars.highSeries.at(0), bars.lowSeries.at(0),
-                                   bars.closeSeries.at(0));
+  const int code = detector.update(bars.openSeries.at(0), bars.closeSeries.at(0));
   return std::abs(code) >= signalLevel;
 }
 

@@ -12,10 +12,11 @@ struct SwingRange {
   double runningHigh = 0;
   double runningLow = 0;
   int signalLevel = 0;
-  int swingLength = 0;  // last length given to the detector
+  int swingLength = 0;  // parameter swing_length of the owner
   SwingDetector detector;
 
-  void setSwingLength(int n);
+  // Gives the detector swingLength, restarting its warm-up.
+  void restartDetector();
 
   // Feeds the newest bar of the series to the detector; true when its code ends
   // the range.

@@ -4,19 +4,14 @@
 #include <span>
 
 #include "components/price_profile.h"
-#include "core/catalog.h"
 #include "net/box_download.h"
 
 namespace qvr {
 namespace {
 
 constexpr bool kDownloads = SwingRSI::kBoxCount > 0;
-constexpr std::span<const ParamInfo> kParams =
-    kDownloads ? std::span<const ParamInfo>(tables::kSwingRsiBoxParams) : std::span<const ParamInfo>(tables::kSwingRsiParams);
 constexpr int kBuckets = 10;
 constexpr double kProfileScale = 100.0;
-
-int defaultOf(int index) { return static_cast<int>(findParam(kParams, index)->defaultValue); }
 
 // The download into the instance's boxes; a build without boxes has none to make.
 template <std::size_t N>
@@ -30,44 +25,28 @@ int downloadInto(const char* symbol, int32_t interval, std::array<std::array<dou
 
 }  // namespace
 
-void SwingRSI::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(kParams, index);
-  if (p == nullptr) return;
-  switch (index) {
-    case 0: detector.setLength(paramInt(*p, value)); break;
-    case 1: signalLevel = paramInt(*p, value); break;
-    case 2: profileWindow = paramInt(*p, value); break;
-    case 3:
-      // Only exactly 1.0 requests the download; nothing withdraws a request.
-      if (value == 1.0) downloadRequested = true;
-      break;
-    case 4: boxInterval = paramInt(*p, value); break;
-    default: break;
-  }
-}
-
 void SwingRSI::reset() {
-  detector.setLength(defaultOf(0));
-  signalLevel = defaultOf(1);
-  profileWindow = defaultOf(2);
-  if constexpr (kDownloads) boxInterval = defaultOf(4);
+  applyDefaults();
   profileUpper = profilePeak = profileLower = 0.0;
   for (auto& box : boxLevels) box.fill(0.0);
   boxMarkers.fill(0);
   downloadRequested = false;
   downloadDone = false;
+  publish();
 }
 
 int SwingRSI::calculate(bool newBar) {
-  const double open = openSeries.at(0), high = highSeries.at(0), low = lowSeries.at(0), close = closeSeries.at(0);
+  const double open = openSeries.at(0), close = closeSeries.at(0);
   if constexpr (!kDownloads) {
-    if (newBar) rebuildProfileOn(detector.update(open, high, low, close));
+    if (newBar) rebuildProfileOn(detector.update(open, close));
     return 0;
   } else {
-    rebuildProfileOn(detector.updateBar(open, high, low, close, newBar));
+    rebuildProfileOn(detector.updateBar(open, close, newBar));
     if (!downloadRequested || downloadDone) return 0;
     downloadDone = true;
-    return downloadInto(symbolText, boxInterval, boxLevels, boxMarkers);
+    const int result = downloadInto(symbolText, boxInterval, boxLevels, boxMarkers);
+    publish();
+    return result;
   }
 }
 
@@ -77,16 +56,18 @@ void SwingRSI::rebuildProfileOn(int code) {
   double low = 0.0, high = 0.0;
   PriceProfile::accumulate(*this, hist, kBuckets, 0, profileWindow, kProfileScale, low, high);
   PriceProfile::valueArea(hist, kBuckets, low, high, profileUpper, profilePeak, profileLower);
+  publish();
 }
 
 // Outputs 3 + 4k .. 6 + 4k: marker, level 3, level 2, level 1 of box k + 1.
-double SwingRSI::value(int index) const {
-  if (index == 0) return profileLower;
-  if (index == 1) return profilePeak;
-  if (index == 2) return profileUpper;
-  if (index < 3 || index >= 3 + 4 * static_cast<int>(kBoxCount)) return 0.0;
-  const int box = (index - 3) / 4, field = (index - 3) % 4;
-  return field == 0 ? boxMarkers[box] : boxLevels[box][3 - field];
+void SwingRSI::publish() {
+  outputs[0] = profileLower;
+  outputs[1] = profilePeak;
+  outputs[2] = profileUpper;
+  for (std::size_t k = 0; k < kBoxCount; ++k) {
+    outputs[3 + 4 * k] = boxMarkers[k];
+    for (std::size_t field = 1; field <= 3; ++field) outputs[3 + 4 * k + field] = boxLevels[k][3 - field];
+  }
 }
 
 }  // namespace qvr

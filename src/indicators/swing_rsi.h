@@ -3,10 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "components/swing_detector.h"
 #include "core/build.h"
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -15,11 +16,12 @@ namespace qvr {
 // signalLevel. The full and single-box builds also publish the price boxes of
 // the symbol, downloaded once on request (parameter 3), and feed the detector
 // on every calculation; the other builds feed it once per new bar.
-class SwingRSI : public Indicator {
+class SwingRSI : public BoundIndicator<SwingRSI> {
  public:
   // Five boxes in the full build, one in the single-box build, none without the download.
   static constexpr std::size_t kBoxCount = kBuild == Build::Full ? 5 : kBuild == Build::SingleBox ? 1 : 0;
 
+  int32_t swingLength = 0;  // the detector's length
   int32_t signalLevel = 0;
   int32_t profileWindow = 0;
   double profileUpper = 0;
@@ -31,16 +33,34 @@ class SwingRSI : public Indicator {
   bool downloadRequested = false;
   std::array<int32_t, kBoxCount> boxMarkers{};
   int32_t boxInterval = 0;
+  // Outputs: lower, peak, upper, then per box its marker and levels 3, 2, 1.
+  double outputs[3 + 4 * kBoxCount] = {};
 
-  // 0: swing length (detector length, at once); 1: signal level; 2: profile
-  // window; with the download, 3: 1.0 requests it; 4: box interval.
-  void setParameter(int index, double value) override;
+  SwingRSI() { setOutputs(outputs, std::size(outputs)); }
+
+  // With the download, rows 3 and 4 follow the three of every build.
+  static constexpr std::span<const ParamInfo> kParams =
+      kBoxCount > 0 ? std::span<const ParamInfo>(tables::kSwingRsiBoxParams)
+                    : std::span<const ParamInfo>(tables::kSwingRsiParams);
+  static const std::span<const ParamBinding<SwingRSI>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 
  private:
   void rebuildProfileOn(int code);
+  void publish();
 };
+
+// A new swing length reaches the detector at once. Only exactly 1.0 requests
+// the download; nothing withdraws a request.
+inline constexpr ParamBinding<SwingRSI> kSwingRsiBindings[] = {
+    {0, member<SwingRSI, &SwingRSI::swingLength>, [](SwingRSI& x) { x.detector.setLength(x.swingLength); }},
+    {1, member<SwingRSI, &SwingRSI::signalLevel>},
+    {2, member<SwingRSI, &SwingRSI::profileWindow>},
+    {3, [](SwingRSI& x) { x.downloadRequested = true; }},
+    {4, member<SwingRSI, &SwingRSI::boxInterval>},
+};
+inline constexpr std::span<const ParamBinding<SwingRSI>> SwingRSI::kBindings =
+    std::span<const ParamBinding<SwingRSI>>(kSwingRsiBindings).first(SwingRSI::kParams.size());
 
 }  // namespace qvr

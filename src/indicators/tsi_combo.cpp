@@ -3,28 +3,12 @@
 #include <cmath>
 
 #include "components/true_range.h"
-#include "core/catalog.h"
 #include "core/numeric.h"
 
 namespace qvr {
 
-void TSICombo::setParameter(int index, double value) {
-  const ParamInfo* row = findParam(tables::kComboParams, index);
-  if (row == nullptr) return;
-  switch (index) {
-    case 0: firstLength = paramInt(*row, value); break;
-    case 1: secondLength = paramInt(*row, value); break;
-    case 2: thirdLength = paramInt(*row, value); break;
-    case 3: signalLength = paramInt(*row, value); break;
-    case 4: squeezeLength = paramInt(*row, value); break;
-    case 5: bandFactor = paramDouble(*row, value); break;
-    case 6: channelFactor = paramDouble(*row, value); break;
-    case 7: walkLength = paramInt(*row, value); break;
-  }
-}
-
 void TSICombo::reset() {
-  for (const ParamInfo& row : tables::kComboParams) setParameter(row.index, row.defaultValue);
+  applyDefaults();
   configurePending = true;
   walkSignal = false;
 }
@@ -45,7 +29,7 @@ int TSICombo::calculate(bool newBar) {
   const double low = lowSeries.at(0);
   const double close = closeSeries.at(0);
   const double previousClose = closeSeries.at(1);
-  tsiCalculator.update(open, high, low, close);
+  tsiCalculator.update(close);
   squeezeDetector.update(open, high, low, close);
 
   const int n = walkWindow();
@@ -71,17 +55,11 @@ int TSICombo::calculate(bool newBar) {
   const double upperLevel = 2.08 > spread + mean ? 2.08 : spread + mean;
   const double lowerLevel = -1.92 < mean - spread ? -1.92 : mean - spread;
   walkSignal = (w > 0 && w > previous && w > upperLevel) || (w < 0 && w < previous && w < lowerLevel);
+  outputs[0] = tsiCalculator.tsi;
+  outputs[1] = tsiCalculator.signal;
+  outputs[2] = squeezeDetector.squeezeOn ? 1.0 : 0.0;
+  outputs[3] = walkSignal ? 1.0 : 0.0;
   return 0;
-}
-
-double TSICombo::value(int index) const {
-  switch (index) {
-    case 0: return tsiCalculator.tsi;
-    case 1: return tsiCalculator.signal;
-    case 2: return squeezeDetector.squeezeOn ? 1.0 : 0.0;
-    case 3: return walkSignal ? 1.0 : 0.0;
-    default: return 0.0;
-  }
 }
 
 }  // namespace qvr

@@ -4,15 +4,8 @@
 
 #include "components/range_location.h"
 #include "core/natural_log.h"
-#include "indicators/int_parameters.h"
 
 namespace qvr {
-
-void VDVRSum::setParameter(int index, double value) {
-  int32_t* const slots[] = {&volumeSumLength, &averageLength, &stochasticPeriods, &lookbackLength,
-                            &ratioSumLength};
-  setIntParameter(tables::kVdvrsParams, slots, index, value);
-}
 
 int VDVRSum::calculate(bool newBar) {
   const bool newDay = dateSeries.at(0) != dateSeries.at(1);
@@ -29,10 +22,6 @@ int VDVRSum::calculate(bool newBar) {
   flowSeries.push(std::fabs(up * weight) - std::fabs(down * weight));
   result = flowSeries.average(averageLength);
   return 0;
-}
-
-double VDVRSum::value(int) const {
-  return result;
 }
 
 }  // namespace qvr

@@ -4,7 +4,7 @@
 
 #include "components/range_stochastic.h"
 #include "components/volume_splitter.h"
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -17,7 +17,7 @@ namespace qvr {
 // The five parameters have no defaults: they stay 0 until the host sets them.
 // With 0 the windows are empty (highest, lowest and sums give 0), the
 // stochastic uses one period and the average over 0 values gives NaN.
-class VDVRSum : public Indicator {
+class VDVRSum : public BoundIndicator<VDVRSum> {
  public:
   // Each series holds 299 values, so that every accepted averageLength and
   // ratioSumLength (up to 299) sums distinct values. For lengths up to 100 the
@@ -36,13 +36,21 @@ class VDVRSum : public Indicator {
   RangeStochastic stochastic;
   VolumeSplitter splitter;
 
-  // 0: volumeSumLength, 1: averageLength, 2: stochasticPeriods (above 20 acts
-  // as 20), 3: lookbackLength, 4: ratioSumLength, each 1..299; other indexes
-  // are ignored.
-  void setParameter(int index, double value) override;
+  VDVRSum() { setOutputs(&result, 1, &result); }
+
+  static constexpr std::span<const ParamInfo> kParams = tables::kVdvrsParams;
+  static const std::span<const ParamBinding<VDVRSum>> kBindings;
   int calculate(bool newBar) override;
-  // result, for every index.
-  double value(int index) const override;
 };
+
+// Each length is stored as its row brings it into range.
+inline constexpr ParamBinding<VDVRSum> kVdvrsBindings[] = {
+    {0, member<VDVRSum, &VDVRSum::volumeSumLength>},
+    {1, member<VDVRSum, &VDVRSum::averageLength>},
+    {2, member<VDVRSum, &VDVRSum::stochasticPeriods>},  // above 20 acts as 20
+    {3, member<VDVRSum, &VDVRSum::lookbackLength>},
+    {4, member<VDVRSum, &VDVRSum::ratioSumLength>},
+};
+inline constexpr std::span<const ParamBinding<VDVRSum>> VDVRSum::kBindings = kVdvrsBindings;
 
 }  // namespace qvr

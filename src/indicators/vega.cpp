@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "components/price_profile.h"
+#include "components/true_range.h"
 #include "core/build.h"
-#include "core/catalog.h"
 
 namespace qvr {
 namespace {
 
 constexpr bool kEarly = kBuild == Build::Early;
 constexpr int kBuckets = 10;
-
-std::span<const ParamInfo> params() {
-  if constexpr (kEarly) return tables::kVegaEarlyParams;
-  return tables::kVegaParams;
-}
 
 // The average of the newest n entries. A series keeps only its capacity of
 // entries, so a longer request averages all that are kept.
@@ -34,37 +28,12 @@ void store(SeriesBuffer& series, double x, bool newBar) {
 
 }  // namespace
 
-void Vega::storeParameter(const ParamInfo& row, double value) {
-  switch (row.index) {
-    case 0: signalLevel = paramInt(row, value); break;
-    case 1: swingLength = paramInt(row, value); break;
-    case 3: parameter3 = paramInt(row, value); break;
-    case 4: widthLength = paramInt(row, value); break;
-    case 5: profileScale = paramInt(row, value); break;
-    case 6: tracker.longEnabled = paramInt(row, value); break;
-    case 7: tracker.shortEnabled = paramInt(row, value); break;
-    case 8: stopFactor = paramDouble(row, value); break;
-    case 9: targetPercent = paramDouble(row, value); break;
-    case 10: atrLength = paramInt(row, value); break;
-    case 11: tracker.stopOnExtreme = paramInt(row, value); break;
-    case 17: levelMode = paramInt(row, value); break;
-    default: break;
-  }
-}
-
-void Vega::setParameter(int index, double value) {
-  const ParamInfo* row = findParam(params(), index);
-  if (row == nullptr) return;
-  storeParameter(*row, value);
-  if (index == 1) detector.setLength(swingLength);
-}
-
-// Leaves the detector's length alone: it keeps 5 until parameter 1 is set.
 void Vega::reset() {
-  for (const ParamInfo& row : params())
-    if (row.index != 6 && row.index != 7) storeParameter(row, row.defaultValue);
+  applyDefaults();
   output2 = -1.0;
   tracker.reset();
+  outputs[2] = output2;
+  tracker.publish(outputs);
   barCount = 0;
 }
 
@@ -75,7 +44,7 @@ int Vega::calculate(bool newBar) {
   const double H = highSeries.at(0);
   const double L = lowSeries.at(0);
   const double C = closeSeries.at(0);
-  const int code = detector.updateBar(O, H, L, C, newBar);
+  const int code = detector.updateBar(O, C, newBar);
 
   const double upperBefore = profileUpper;
   const double peakBefore = profilePeak;
@@ -102,6 +71,7 @@ int Vega::calculate(bool newBar) {
   in.priorWidth = widthSeries.at(1);
   in.armThreshold = armThreshold;
   tracker.update(in);
+  tracker.publish(outputs);
   return 0;
 }
 
@@ -145,7 +115,7 @@ void Vega::computeEarlyLevels(bool newBar, double upperBefore, double peakBefore
   const double previousClose = closeSeries.at(1);
   const double H = highSeries.at(0);
   const double L = lowSeries.at(0);
-  store(trueRangeSeries, std::max(H, previousClose) - std::min(L, previousClose), newBar);
+  store(trueRangeSeries, trueRange(previousClose, H, L), newBar);
   const double atr = newestAverage(trueRangeSeries, atrLength);
 
   const double U = profileUpper;
@@ -161,11 +131,6 @@ void Vega::computeEarlyLevels(bool newBar, double upperBefore, double peakBefore
   longStop = (Lo + lowerBefore) * 0.5 - atr * F;
   shortTarget = Lo - p * Lo;
   shortStop = (U + upperBefore) * 0.5 + atr * F;
-}
-
-double Vega::value(int index) const {
-  if (index == 2) return output2;
-  return tracker.output(index);
 }
 
 }  // namespace qvr

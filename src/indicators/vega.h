@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "components/swing_detector.h"
-#include "core/indicator.h"
+#include "core/build.h"
+#include "core/bound_indicator.h"
 #include "indicators/vega_position_tracker.h"
 
 namespace qvr {
-
-struct ParamInfo;
 
 // "VEGA": value-area breakouts. On every swing at least as strong as
 // signalLevel it rebuilds a 10-bucket volume profile of the newest bars and
@@ -16,7 +16,7 @@ struct ParamInfo;
 // levels for a long and a short position, which the position tracker opens,
 // manages and closes. Works on every calculation, updates of the newest bar
 // included.
-class Vega : public Indicator {
+class Vega : public BoundIndicator<Vega> {
  public:
   int32_t signalLevel = 0;   // parameter 0
   int32_t swingLength = 0;   // parameter 1
@@ -30,6 +30,8 @@ class Vega : public Indicator {
   double stopFactor = 0;     // parameter 8
   double targetPercent = 0;  // parameter 9
   double output2 = 0;        // -1.0 once reset
+  // Outputs 0 to 16: 0, 1 and 3 stay 0, 2 is output2, 4 to 16 the tracker's.
+  double outputs[17] = {};
   double profileUpper = 0;
   double profilePeak = 0;
   double profileLower = 0;
@@ -45,17 +47,41 @@ class Vega : public Indicator {
   SeriesBuffer widthSeries{100};
   double armThreshold = 0;
 
-  void setParameter(int index, double value) override;
-  // The table's defaults, except parameters 6 and 7; the tracker flat.
+  Vega() { setOutputs(outputs, std::size(outputs)); }
+
+  // The early build's rows are the others' but the last (17).
+  static constexpr std::span<const ParamInfo> kParams =
+      kBuild == Build::Early ? std::span<const ParamInfo>(tables::kVegaEarlyParams)
+                             : std::span<const ParamInfo>(tables::kVegaParams);
+  static const std::span<const ParamBinding<Vega>> kBindings;
+
+  // The rows' defaults; the tracker flat.
   void reset() override;
   int calculate(bool newBar) override;
-  double value(int index) const override;
 
  private:
-  void storeParameter(const ParamInfo& row, double value);
   void rebuildProfile();
   void computeLevels();
   void computeEarlyLevels(bool newBar, double upperBefore, double peakBefore, double lowerBefore);
 };
+
+// A new swing length reaches the detector at once. The default does not: the
+// detector keeps its construction length of 5 until the host sets parameter 1.
+inline constexpr ParamBinding<Vega> kVegaBindings[] = {
+    {0, member<Vega, &Vega::signalLevel>},
+    {1, member<Vega, &Vega::swingLength>, [](Vega& x) { x.detector.setLength(x.swingLength); }},
+    {3, member<Vega, &Vega::parameter3>},
+    {4, member<Vega, &Vega::widthLength>},
+    {5, member<Vega, &Vega::profileScale>},
+    {6, member<Vega, &Vega::tracker, &VegaPositionTracker::longEnabled>},
+    {7, member<Vega, &Vega::tracker, &VegaPositionTracker::shortEnabled>},
+    {8, member<Vega, &Vega::stopFactor>},
+    {9, member<Vega, &Vega::targetPercent>},
+    {10, member<Vega, &Vega::atrLength>},
+    {11, member<Vega, &Vega::tracker, &VegaPositionTracker::stopOnExtreme>},
+    {17, member<Vega, &Vega::levelMode>},
+};
+inline constexpr std::span<const ParamBinding<Vega>> Vega::kBindings =
+    std::span<const ParamBinding<Vega>>(kVegaBindings).first(Vega::kParams.size());
 
 }  // namespace qvr

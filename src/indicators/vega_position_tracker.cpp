@@ -184,23 +184,20 @@ void VegaPositionTracker::exitAfterTarget(int32_t& side, int32_t event, double& 
   if constexpr (kEarly) armed = 1;
 }
 
-double VegaPositionTracker::output(int index) const {
-  switch (index) {
-    case 4: return longExitPrice;
-    case 5: return shortExitPrice;
-    case 6: return longEntryPrice;
-    case 7: return stopOutput;
-    case 8: return shortEntryPrice;
-    case 9: return barHigh;
-    case 10: return barLow;
-    case 11: return targetOutput;
-    case 12: return stateCode;
-    case 13: return stateCodeCopy;
-    case 14: return entrySignal;
-    case 15: return managed;
-    case 16: return managedCopy;
-    default: return 0.0;
-  }
+void VegaPositionTracker::publish(double* out) const {
+  out[4] = longExitPrice;
+  out[5] = shortExitPrice;
+  out[6] = longEntryPrice;
+  out[7] = stopOutput;
+  out[8] = shortEntryPrice;
+  out[9] = barHigh;
+  out[10] = barLow;
+  out[11] = targetOutput;
+  out[12] = stateCode;
+  out[13] = stateCodeCopy;
+  out[14] = entrySignal;
+  out[15] = managed;
+  out[16] = managedCopy;
 }
 
 }  // namespace qvr

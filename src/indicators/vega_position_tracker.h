@@ -87,8 +87,8 @@ struct VegaPositionTracker {
   void reset();
   // One calculation.
   void update(const VegaTrackerInput& in);
-  // Output index 4..16; 0.0 for any other index.
-  double output(int index) const;
+  // Writes outputs 4 to 16 into out[4..16], leaving the rest of out alone.
+  void publish(double* out) const;
 
  private:
   void setCode(int32_t code);

@@ -1,14 +1,6 @@
 #include "indicators/vix_diff.h"
 
-#include "indicators/int_parameters.h"
-
 namespace qvr {
-
-void VixDiff::setParameter(int index, double value) {
-  int32_t* const slots[] = {&momentumLength, &smoothingLength, &differenceLength, &stochasticPeriods,
-                            &signalLength};
-  setIntParameter(tables::kVixDiffParams, slots, index, value);
-}
 
 int VixDiff::calculate(bool newBar) {
   if (!newBar) return 0;
@@ -23,13 +15,9 @@ int VixDiff::calculate(bool newBar) {
   oscillator = difference - differenceSeries.average(differenceLength);
   oscillatorSeries.push(oscillator);
   signalValue = oscillatorSeries.average(signalLength);
+  outputs[0] = oscillator;
+  outputs[1] = signalValue;
   return 0;
-}
-
-double VixDiff::value(int index) const {
-  if (index == 0) return oscillator;
-  if (index == 1) return signalValue;
-  return 0.0;
 }
 
 }  // namespace qvr

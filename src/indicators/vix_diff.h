@@ -4,7 +4,7 @@
 
 #include "components/overlap_momentum.h"
 #include "components/range_stochastic.h"
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -17,7 +17,7 @@ namespace qvr {
 // The five parameters have no defaults: they stay 0 until the host sets them.
 // With 0 the momentum compares the close with itself, the stochastics use one
 // period and the averages over 0 values give NaN.
-class VixDiff : public Indicator {
+class VixDiff : public BoundIndicator<VixDiff> {
  public:
   static constexpr int kSeriesCapacity = 300;
 
@@ -30,18 +30,27 @@ class VixDiff : public Indicator {
   RangeStochastic midStochastic;
   double oscillator = 0;
   double signalValue = 0;
+  double outputs[2] = {};  // oscillator, signalValue
   SeriesBuffer differenceSeries{kSeriesCapacity};
   SeriesBuffer flowStochasticSeries{kSeriesCapacity};
   SeriesBuffer midStochasticSeries{kSeriesCapacity};
   SeriesBuffer oscillatorSeries{kSeriesCapacity};
 
-  // 0: momentumLength, 1: smoothingLength, 2: differenceLength (each 1..299),
-  // 3: stochasticPeriods (1..19), 4: signalLength (1..299); other indexes are
-  // ignored.
-  void setParameter(int index, double value) override;
+  VixDiff() { setOutputs(outputs, 2); }
+
+  static constexpr std::span<const ParamInfo> kParams = tables::kVixDiffParams;
+  static const std::span<const ParamBinding<VixDiff>> kBindings;
   int calculate(bool newBar) override;
-  // 0: oscillator, 1: signalValue, otherwise 0.
-  double value(int index) const override;
 };
+
+// Each length is stored as its row brings it into range.
+inline constexpr ParamBinding<VixDiff> kVixDiffBindings[] = {
+    {0, member<VixDiff, &VixDiff::momentumLength>},
+    {1, member<VixDiff, &VixDiff::smoothingLength>},
+    {2, member<VixDiff, &VixDiff::differenceLength>},
+    {3, member<VixDiff, &VixDiff::stochasticPeriods>},
+    {4, member<VixDiff, &VixDiff::signalLength>},
+};
+inline constexpr std::span<const ParamBinding<VixDiff>> VixDiff::kBindings = kVixDiffBindings;
 
 }  // namespace qvr

@@ -1,28 +1,14 @@
 #include "indicators/vol_delta.h"
 
-#include "indicators/int_parameters.h"
-
 namespace qvr {
-
-void VolDelta::setParameter(int index, double value) {
-  setIntParameter(tables::kVolDeltaParams, parameterSlots(), index, value);
-}
-
-void VolDelta::reset() {
-  setIntDefaults(tables::kVolDeltaParams, parameterSlots());
-}
 
 // No test of newBar: the splitter rewrites the newest entry when the bar is not
 // new, and its EMAs step on every call.
 int VolDelta::calculate(bool newBar) {
   splitter.update(*this, newBar, sumLength, emaLength, upVolume, downVolume);
+  outputs[0] = upVolume;
+  outputs[1] = downVolume;
   return 0;
-}
-
-double VolDelta::value(int index) const {
-  if (index == 0) return upVolume;
-  if (index == 1) return downVolume;
-  return 0.0;
 }
 
 }  // namespace qvr

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "components/volume_splitter.h"
-#include "core/indicator.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -12,24 +11,27 @@ namespace qvr {
 // negative part of volume1 - volume2) over the newest bars. It calculates on
 // every request: an update of the newest bar, or a call about an older bar,
 // rewrites the newest entry and takes one more EMA step.
-class VolDelta : public Indicator {
+class VolDelta : public BoundIndicator<VolDelta> {
  public:
   VolumeSplitter splitter;
   double upVolume = 0;
   double downVolume = 0;
+  double outputs[2] = {};  // upVolume, downVolume
   int32_t sumLength = 0;
   int32_t emaLength = 0;
 
-  // 0: sumLength, 1: emaLength, each 1..299; other indexes are ignored.
-  void setParameter(int index, double value) override;
-  void reset() override;
-  int calculate(bool newBar) override;
-  // 0: upVolume, 1: downVolume, otherwise 0.
-  double value(int index) const override;
+  VolDelta() { setOutputs(outputs, 2); }
 
- private:
-  // The parameter members in the order of their rows.
-  std::array<int32_t*, 2> parameterSlots() { return {&sumLength, &emaLength}; }
+  static constexpr std::span<const ParamInfo> kParams = tables::kVolDeltaParams;
+  static const std::span<const ParamBinding<VolDelta>> kBindings;
+  int calculate(bool newBar) override;
 };
+
+// Each length is stored as its row brings it into range.
+inline constexpr ParamBinding<VolDelta> kVolDeltaBindings[] = {
+    {0, member<VolDelta, &VolDelta::sumLength>},
+    {1, member<VolDelta, &VolDelta::emaLength>},
+};
+inline constexpr std::span<const ParamBinding<VolDelta>> VolDelta::kBindings = kVolDeltaBindings;
 
 }  // namespace qvr

@@ -2,30 +2,15 @@
 
 #include <cmath>
 
-#include "core/catalog.h"
-
 namespace qvr {
 
-void WallInd::setParameter(int index, double value) {
-  const ParamInfo* p = findParam(tables::kWallIndParams, index);
-  if (p == nullptr) return;
-  switch (index) {
-    case 0: wallMode = paramInt(*p, value); break;
-    case 1: range.setSwingLength(paramInt(*p, value)); break;
-    case 2: range.signalLevel = paramInt(*p, value); break;
-    default: wallLimit = paramDouble(*p, value); break;
-  }
-}
-
-// The score, the running values and previousClose keep what they hold.
+// Called once, at creation: the score, the running values and previousClose
+// start at 0 from their initialisers.
 void WallInd::reset() {
-  range.signalLevel = 1;
-  range.swingLength = 5;
+  applyDefaults();
   wallValid = false;
   wallLow = wallHigh = 0.0;
-  wallMode = 0;
-  wallLimit = 10.0;
-  range.detector.setLength(5);
+  publish();
 }
 
 int WallInd::calculate(bool newBar) {
@@ -71,16 +56,13 @@ void WallInd::closeRange() {
     wallScore = score;
   }
   wallValid = wallLimit >= wallScore;
+  publish();
 }
 
-double WallInd::value(int index) const {
-  if (!wallValid) return 0.0;
-  switch (index) {
-    case 0: return wallLow;
-    case 1: return wallHigh;
-    case 2: return wallScore;
-    default: return 0.0;
-  }
+void WallInd::publish() {
+  outputs[0] = wallValid ? wallLow : 0.0;
+  outputs[1] = wallValid ? wallHigh : 0.0;
+  outputs[2] = wallValid ? wallScore : 0.0;
 }
 
 }  // namespace qvr

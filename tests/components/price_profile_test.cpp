@@ -18,7 +18,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // An instance that only stores bars, for the profile to read.
 class BarHistory : public Indicator {
  public:
-  double value(int) const override { return 0.0; }
   int calculate(bool) override { return 0; }
 
   // Stores a new bar; the oldest bar added ends up at the highest offset.

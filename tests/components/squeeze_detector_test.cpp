@@ -36,6 +36,9 @@ struct PlainSqueeze {
 
 void update(SqueezeDetector& s, const Bar& b) { s.update(b.open, b.high, b.low, b.close); }
 
+// The component's own defaults. COMBO always configures it before its first
+// update (band factor 2.0 from its row), so 1.5 is seen only by a detector
+// used on its own, as here.
 TEST(SqueezeDetector, ConstructionDefaults) {
   const SqueezeDetector s;
   EXPECT_FALSE(s.squeezeOn);

@@ -178,7 +178,7 @@ TEST_P(SwingDetectorStream, RunningAveragesGiveTheFullReplayBits) {
     updates += newBar ? 0 : 1;
     const double open = make.price();
     const double close = make.price();
-    const int code = detector.updateBar(open, 1e9, -1e9, close, newBar);
+    const int code = detector.updateBar(open, close, newBar);
     const int expected = replay.updateBar(open, close, newBar);
     ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi())) << "feed " << feed << ": " << detector.lastRsi()
                                                             << " vs " << replay.rsi();
@@ -213,7 +213,7 @@ TEST(SwingDetectorStream, UpdatesBeforeTheListFillsMatchTheReplay) {
   for (int feed = 0; feed < 40; ++feed) {
     const bool newBar = feed == 0 || feed > 30;
     const double open = 10 + feed % 3, close = 11 - feed % 5;
-    ASSERT_EQ(detector.updateBar(open, 0, 0, close, newBar), replay.updateBar(open, close, newBar));
+    ASSERT_EQ(detector.updateBar(open, close, newBar), replay.updateBar(open, close, newBar));
     ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi())) << feed;
   }
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Feeds bars whose open and close are both the given mid price.
 void feedMids(SwingDetector& d, const std::vector<double>& mids) {
-  for (double m : mids) d.update(m, m + 1, m - 1, m);
+  for (double m : mids) d.update(m, m);
 }
 
 TEST(SwingDetector, WarmUpThenFirstRsiFromPlainMeans) {
@@ -22,11 +22,11 @@ TEST(SwingDetector, WarmUpThenFirstRsiFromPlainMeans) {
   EXPECT_EQ(d.length(), 5);
   const double mids[] = {10, 11, 10.5, 12, 11, 13};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(d.update(mids[i], 0, 0, mids[i]), 0);
+    EXPECT_EQ(d.update(mids[i], mids[i]), 0);
     EXPECT_EQ(d.lastRsi(), 0.0) << i;
     EXPECT_FALSE(std::signbit(d.lastRsi()));
   }
-  d.update(mids[5], 0, 0, mids[5]);
+  d.update(mids[5], mids[5]);
   // Changes +1, -0.5, +1.5, -1, +2: the first averages are the plain sums over 5.
   const double up = (0.0 + 1 + 0 + 1.5 + 0 + 2) / 5;
   const double down = (0.0 + 0 + 0.5 + 0 + 1 + 0) / 5;
@@ -52,9 +52,9 @@ TEST(SwingDetector, WilderStepAfterTheFirstMean) {
 TEST(SwingDetector, OneWayAndFlatPrices) {
   SwingDetector rising, falling, flat;
   for (int i = 0; i < 60; ++i) {
-    rising.update(100 + i, 0, 0, 101 + i);
-    falling.update(100 - i, 0, 0, 99 - i);
-    EXPECT_EQ(flat.update(50, 0, 0, 50), 0);
+    rising.update(100 + i, 101 + i);
+    falling.update(100 - i, 99 - i);
+    EXPECT_EQ(flat.update(50, 50), 0);
     if (i >= 5) {
       EXPECT_DOUBLE_EQ(rising.lastRsi(), 100.0) << i;
       EXPECT_EQ(falling.lastRsi(), 0.0) << i;
@@ -63,31 +63,13 @@ TEST(SwingDetector, OneWayAndFlatPrices) {
   }
 }
 
-TEST(SwingDetector, HighAndLowNeverMatter) {
-  SwingDetector a, b;
-  testing::Random random(11);
-  double level = 100;
-  int nonZero = 0;
-  for (int i = 0; i < 3000; ++i) {
-    level += random.normal();
-    const double open = level, close = level + random.normal();
-    const bool newBar = i % 5 != 4;
-    const double high = (random.uniform() - 0.5) * 100, low = (random.uniform() - 0.5) * 100;
-    const int code = a.updateBar(open, high, low, close, newBar);
-    EXPECT_EQ(code, b.updateBar(open, 1e300, -1e300, close, newBar)) << i;
-    EXPECT_EQ(std::bit_cast<uint64_t>(a.lastRsi()), std::bit_cast<uint64_t>(b.lastRsi())) << i;
-    nonZero += code != 0;
-  }
-  EXPECT_GT(nonZero, 0);
-}
-
 TEST(SwingDetector, UpdatesReplaceTheNewestChange) {
   SwingDetector d;
   feedMids(d, {10, 11, 12, 11, 13, 12, 14});
   const int64_t count = d.changeCount();
   const int seen = d.barsSeen();
-  d.updateBar(9, 0, 0, 9, false);
-  d.updateBar(15, 0, 0, 16, false);
+  d.updateBar(9, 9, false);
+  d.updateBar(15, 16, false);
   EXPECT_EQ(d.changeCount(), count);
   EXPECT_EQ(d.barsSeen(), seen + 2);
 
@@ -95,18 +77,18 @@ TEST(SwingDetector, UpdatesReplaceTheNewestChange) {
   // saw the final value of the newest bar.
   SwingDetector fresh;
   feedMids(fresh, {10, 11, 12, 11, 13, 12});
-  fresh.update(15, 0, 0, 16);
+  fresh.update(15, 16);
   EXPECT_EQ(d.lastRsi(), fresh.lastRsi());
 }
 
 TEST(SwingDetector, UpdateOfTheFirstBarAddsNoChange) {
   SwingDetector d;
-  d.updateBar(10, 0, 0, 10, false);
+  d.updateBar(10, 10, false);
   EXPECT_EQ(d.changeCount(), 0);
-  d.updateBar(11, 0, 0, 11, false);
+  d.updateBar(11, 11, false);
   // The second feed compares with the slot before, never written: one change.
   EXPECT_EQ(d.changeCount(), 1);
-  d.updateBar(12, 0, 0, 12, false);
+  d.updateBar(12, 12, false);
   EXPECT_EQ(d.changeCount(), 1);
 }
 
@@ -127,7 +109,7 @@ TEST(SwingDetector, SetLengthRestartsWarmUpAndForgetsSwingsButKeepsChanges) {
   double level = 100;
   while (d.pattern().troughRsi == 0 || d.pattern().peakRsi == 0) {
     level += random.normal();
-    d.update(level, 0, 0, level);
+    d.update(level, level);
   }
   const int64_t count = d.changeCount();
   d.setLength(3);
@@ -140,14 +122,14 @@ TEST(SwingDetector, SetLengthRestartsWarmUpAndForgetsSwingsButKeepsChanges) {
 
   // The first feed after it appends no change; then one per feed again. The
   // first three feeds are the warm-up of length 3.
-  d.update(level, 0, 0, level);
+  d.update(level, level);
   EXPECT_EQ(d.changeCount(), count);
   EXPECT_EQ(d.lastRsi(), 0.0);
   for (int i = 1; i <= 2; ++i) {
-    d.update(level + i, 0, 0, level + i);
+    d.update(level + i, level + i);
     EXPECT_EQ(d.lastRsi(), 0.0) << i;
   }
-  d.update(level + 9, 0, 0, level + 9);
+  d.update(level + 9, level + 9);
   EXPECT_EQ(d.changeCount(), count + 3);
   EXPECT_NE(d.lastRsi(), 0.0);
 }
@@ -158,12 +140,12 @@ TEST(SwingDetector, NaNPriceSilencesTheCodes) {
   double level = 100;
   for (int i = 0; i < 200; ++i) {
     level += random.normal();
-    d.update(level, 0, 0, level);
+    d.update(level, level);
   }
-  d.update(NAN, 0, 0, level);
+  d.update(NAN, level);
   for (int i = 0; i < 500; ++i) {
     level += random.normal();
-    EXPECT_EQ(d.update(level, 0, 0, level), 0) << i;
+    EXPECT_EQ(d.update(level, level), 0) << i;
     EXPECT_TRUE(std::isnan(d.lastRsi())) << i;  // the NaN stays in both Wilder sums
   }
 }

@@ -50,8 +50,11 @@ TsiCalculator configured(const Lengths& l) {
   return t;
 }
 
-void update(TsiCalculator& t, double close) { t.update(close + 1.0, close + 2.0, close - 2.0, close); }
+void update(TsiCalculator& t, double close) { t.update(close); }
 
+// The component's own defaults. COMBO always configures it before its first
+// update (second length 10 from its row), so 15 is seen only by a calculator
+// used on its own, as here.
 TEST(TsiCalculator, ConstructionDefaults) {
   const TsiCalculator t;
   EXPECT_EQ(t.signalLength, 5);
@@ -72,7 +75,7 @@ TEST_P(TsiMatchesFormulas, BitForBit) {
   testing::BarWalk walk(7);
   for (int i = 0; i < 400; ++i) {
     const testing::Bar b = walk.next();
-    t.update(b.open, b.high, b.low, b.close);
+    t.update(b.close);
     plain.update(b.close);
     ASSERT_EQ(std::bit_cast<uint64_t>(t.tsi), std::bit_cast<uint64_t>(plain.tsi)) << "update " << i;
     ASSERT_EQ(std::bit_cast<uint64_t>(t.signal), std::bit_cast<uint64_t>(plain.signal)) << "update " << i;

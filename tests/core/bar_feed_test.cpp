@@ -15,7 +15,6 @@ namespace {
 class Probe : public Indicator {
  public:
   std::vector<bool> calculated, told;
-  double value(int) const override { return 0; }
   int calculate(bool newBar) override {
     calculated.push_back(newBar);
     return newBar ? 7 : 8;

@@ -67,9 +67,9 @@ uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 void feedBoth(SwingDetector& plain, SwingDetector& starved, const std::vector<Feed>& feeds, size_t from, size_t to) {
   for (size_t i = 0; i < feeds.size(); ++i) {
     const Feed& f = feeds[i];
-    const int expected = plain.updateBar(f.open, 0, 0, f.close, f.newBar);
+    const int expected = plain.updateBar(f.open, f.close, f.newBar);
     if (i >= from && i < to) fault::failAfter(0);
-    const int code = starved.updateBar(f.open, 0, 0, f.close, f.newBar);
+    const int code = starved.updateBar(f.open, f.close, f.newBar);
     fault::neverFail();
     ASSERT_EQ(code, expected) << i;
     ASSERT_EQ(bits(starved.lastRsi()), bits(plain.lastRsi())) << i;
@@ -106,8 +106,8 @@ TEST(SwingDetectorFaults, ANewLengthAfterALostListStartsTheListAgain) {
   fresh.setLength(7);
   const std::vector<Feed> later = walk(2500);
   for (size_t i = 0; i < later.size(); ++i) {
-    starved.updateBar(later[i].open, 0, 0, later[i].close, later[i].newBar);
-    fresh.updateBar(later[i].open, 0, 0, later[i].close, later[i].newBar);
+    starved.updateBar(later[i].open, later[i].close, later[i].newBar);
+    fresh.updateBar(later[i].open, later[i].close, later[i].newBar);
     ASSERT_EQ(bits(starved.lastRsi()), bits(fresh.lastRsi())) << i;
   }
   EXPECT_TRUE(starved.historyKept());
@@ -116,8 +116,8 @@ TEST(SwingDetectorFaults, ANewLengthAfterALostListStartsTheListAgain) {
   starved.setLength(3);
   fresh.setLength(3);
   for (const Feed& f : later) {
-    starved.updateBar(f.open, 0, 0, f.close, f.newBar);
-    fresh.updateBar(f.open, 0, 0, f.close, f.newBar);
+    starved.updateBar(f.open, f.close, f.newBar);
+    fresh.updateBar(f.open, f.close, f.newBar);
     ASSERT_EQ(bits(starved.lastRsi()), bits(fresh.lastRsi()));
   }
 }

@@ -20,7 +20,7 @@ using testing_profile::variedBar;
 using Bar = testing_profile::ProfileBar;
 using FedMap = Fed<MarketMap>;
 
-class MarketMapTest : public testing::Test, public FedMap {
+class MarketMapTest : public ::testing::Test, public FedMap {
  protected:
   MarketMap& map = ind;
 };

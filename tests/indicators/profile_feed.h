@@ -1,11 +1,13 @@
 #pragma once
 
 // Bars for the profile indicators and an instance fed through the bar interface
-// as the host feeds it: reset once, bar numbers from 1.
+// as the host feeds it: made as the registry makes it, bar numbers from 1.
 
+#include <memory>
 #include <vector>
 
 #include "core/bar_input.h"
+#include "support/bars.h"
 
 namespace qvr::testing_profile {
 
@@ -22,8 +24,6 @@ inline ProfileBar variedBar(int n) {
 
 template <typename T>
 struct Fed {
-  Fed() { ind.reset(); }
-
   // A new bar (the next bar number), with or without calculation.
   int feed(const ProfileBar& b, bool calculate = true) { return ind.setBar(input(++bar, b), calculate); }
   // An update of the newest bar.
@@ -39,7 +39,8 @@ struct Fed {
   double bucket(int j) const { return ind.value(100 + j); }
   double mark(int j) const { return ind.value(500 + j); }
 
-  T ind;
+  std::unique_ptr<T> instance = testing::created<T>();
+  T& ind = *instance;
   int bar = 0;
 
  private:

@@ -19,7 +19,7 @@ inline std::vector<size_t> swingEvents(const std::vector<Bar>& bars, int length,
   std::vector<size_t> events;
   for (size_t i = 0; i < bars.size(); ++i) {
     const Bar& b = bars[i];
-    if (std::abs(d.update(b.open, b.high, b.low, b.close)) >= level) events.push_back(i);
+    if (std::abs(d.update(b.open, b.close)) >= level) events.push_back(i);
   }
   return events;
 }

@@ -185,7 +185,12 @@ TEST_F(SwingMapTest, SwingLengthRestartsTheDetectorOnly) {
   EXPECT_EQ(map.detector.length(), 1);
 }
 
-TEST_F(SwingMapTest, ResetKeepsSignalLevelAndDetector) {
+// Creation runs reset once: every parameter takes its row's default, the
+// detector starts at the default length, and no swing is recorded.
+TEST_F(SwingMapTest, ResetAppliesEveryRowDefault) {
+  EXPECT_EQ(map.swingLength, 5);
+  EXPECT_EQ(map.detector.length(), map.swingLength);
+  EXPECT_EQ(map.signalLevel, 0);
   map.setParameter(0, 40);
   map.setParameter(1, 4);
   map.setParameter(2, 6);
@@ -193,15 +198,13 @@ TEST_F(SwingMapTest, ResetKeepsSignalLevelAndDetector) {
   map.setParameter(4, 1);
   feedVaried(15);
   map.swingBars[0] = 12;
-  const int seen = map.detector.barsSeen();
   map.reset();
   EXPECT_EQ(map.bucketCount, 100);
   EXPECT_EQ(map.startSwing, 0);
   EXPECT_EQ(map.endSwing, 1);
+  EXPECT_EQ(map.swingLength, 5);
+  EXPECT_EQ(map.signalLevel, 0);
   EXPECT_EQ(swings(), slots({}));
-  EXPECT_EQ(map.signalLevel, 1);
-  EXPECT_EQ(map.detector.length(), 9);
-  EXPECT_EQ(map.detector.barsSeen(), seen);
 }
 
 TEST(SwingMap, ParametersComeFromTheCatalogRows) {

@@ -137,7 +137,7 @@ TEST(SwingRSI, ANewSwingLengthRestartsTheDetectorAndKeepsTheOutputs) {
   reference.setLength(5);
   for (size_t i = 0; i < 300; ++i) {
     feedWithVolume(s, i, bars[i]);
-    reference.update(bars[i].open, bars[i].high, bars[i].low, bars[i].close);
+    reference.update(bars[i].open, bars[i].close);
   }
   const Profile kept = outputs(s);
   ASSERT_NE(kept.peak, 0.0);
@@ -151,7 +151,7 @@ TEST(SwingRSI, ANewSwingLengthRestartsTheDetectorAndKeepsTheOutputs) {
   Profile expected = kept;
   for (size_t i = 300; i < bars.size(); ++i) {
     feedWithVolume(s, i, bars[i]);
-    if (std::abs(reference.update(bars[i].open, bars[i].high, bars[i].low, bars[i].close)) >= 1)
+    if (std::abs(reference.update(bars[i].open, bars[i].close)) >= 1)
       expected = valueAreaOf(s, 10);
     ASSERT_EQ(outputs(s), expected) << "bar " << i;
   }

@@ -50,46 +50,43 @@ struct PlainWalk {
 };
 
 // An instance as the create call leaves it: constructed, then reset.
-struct Combo : TSICombo {
-  Combo() { reset(); }
-};
 
 TEST(TSICombo, ResetSetsTheDefaults) {
-  const Combo c;
-  EXPECT_EQ(c.firstLength, 25);
-  EXPECT_EQ(c.secondLength, 10);
-  EXPECT_EQ(c.thirdLength, 1);
-  EXPECT_EQ(c.signalLength, 5);
-  EXPECT_EQ(c.squeezeLength, 10);
-  EXPECT_EQ(c.bandFactor, 2.0);
-  EXPECT_EQ(c.channelFactor, 1.5);
-  EXPECT_EQ(c.walkLength, 30);
-  EXPECT_TRUE(c.configurePending);
-  EXPECT_FALSE(c.walkSignal);
-  EXPECT_EQ(c.tsiCalculator.secondLength, 15);  // the components keep their own defaults until then
-  EXPECT_EQ(c.squeezeDetector.bandFactor, 1.5);
-  EXPECT_EQ(c.walkDifferenceSeries.capacity(), 3);
-  EXPECT_EQ(c.walkAverageSeries.capacity(), 100);
-  for (int i = 0; i <= 3; ++i) EXPECT_EQ(c.value(i), 0.0) << i;
+  const auto c = testing::created<TSICombo>();
+  EXPECT_EQ(c->firstLength, 25);
+  EXPECT_EQ(c->secondLength, 10);
+  EXPECT_EQ(c->thirdLength, 1);
+  EXPECT_EQ(c->signalLength, 5);
+  EXPECT_EQ(c->squeezeLength, 10);
+  EXPECT_EQ(c->bandFactor, 2.0);
+  EXPECT_EQ(c->channelFactor, 1.5);
+  EXPECT_EQ(c->walkLength, 30);
+  EXPECT_TRUE(c->configurePending);
+  EXPECT_FALSE(c->walkSignal);
+  EXPECT_EQ(c->tsiCalculator.secondLength, 15);  // the components keep their own defaults until then
+  EXPECT_EQ(c->squeezeDetector.bandFactor, 1.5);
+  EXPECT_EQ(c->walkDifferenceSeries.capacity(), 3);
+  EXPECT_EQ(c->walkAverageSeries.capacity(), 100);
+  for (int i = 0; i <= 3; ++i) EXPECT_EQ(c->value(i), 0.0) << i;
 }
 
 TEST(TSICombo, FirstCalculationConfiguresAndRestartsTheTsi) {
-  Combo c;
-  c.setParameter(1, 15);
-  EXPECT_EQ(feed(c, 1, {101, 107, 99, 104}), 0);
-  EXPECT_EQ(c.value(0), 0.0);
-  EXPECT_EQ(c.value(1), 0.0);
-  EXPECT_FALSE(c.configurePending);
-  EXPECT_EQ(c.tsiCalculator.firstLength, 25);
-  EXPECT_EQ(c.tsiCalculator.secondLength, 15);
-  EXPECT_EQ(c.tsiCalculator.thirdLength, 1);
-  EXPECT_EQ(c.tsiCalculator.signalLength, 5);
-  EXPECT_EQ(c.squeezeDetector.length, 10);
-  EXPECT_EQ(c.squeezeDetector.bandFactor, 2.0);
-  EXPECT_EQ(c.squeezeDetector.channelFactor, 1.5);
-  EXPECT_EQ(c.trueRangeSeries.at(0), 107.0);  // against the 0.0 close before the first bar
-  feed(c, 2, {104, 106, 103, 105});
-  EXPECT_NE(c.value(0), 0.0);
+  const auto c = testing::created<TSICombo>();
+  c->setParameter(1, 15);
+  EXPECT_EQ(feed(*c, 1, {101, 107, 99, 104}), 0);
+  EXPECT_EQ(c->value(0), 0.0);
+  EXPECT_EQ(c->value(1), 0.0);
+  EXPECT_FALSE(c->configurePending);
+  EXPECT_EQ(c->tsiCalculator.firstLength, 25);
+  EXPECT_EQ(c->tsiCalculator.secondLength, 15);
+  EXPECT_EQ(c->tsiCalculator.thirdLength, 1);
+  EXPECT_EQ(c->tsiCalculator.signalLength, 5);
+  EXPECT_EQ(c->squeezeDetector.length, 10);
+  EXPECT_EQ(c->squeezeDetector.bandFactor, 2.0);
+  EXPECT_EQ(c->squeezeDetector.channelFactor, 1.5);
+  EXPECT_EQ(c->trueRangeSeries.at(0), 107.0);  // against the 0.0 close before the first bar
+  feed(*c, 2, {104, 106, 103, 105});
+  EXPECT_NE(c->value(0), 0.0);
 }
 
 struct Settings {
@@ -102,10 +99,10 @@ class ComboMatchesItsParts : public ::testing::TestWithParam<Settings> {};
 
 TEST_P(ComboMatchesItsParts, EveryNewBar) {
   const Settings s = GetParam();
-  Combo c;
+  const auto c = testing::created<TSICombo>();
   const double values[] = {double(s.first), double(s.second), double(s.third), double(s.signal),
                            double(s.squeeze), s.band, s.channel, double(s.walk)};
-  for (int i = 0; i < 8; ++i) c.setParameter(i, values[i]);
+  for (int i = 0; i < 8; ++i) c->setParameter(i, values[i]);
   TsiCalculator tsi;
   tsi.configure(s.first, s.second, s.third, s.signal);
   SqueezeDetector squeeze;
@@ -115,19 +112,19 @@ TEST_P(ComboMatchesItsParts, EveryNewBar) {
   int flags = 0;
   for (int bar = 1; bar <= 360; ++bar) {
     if (bar == 150) {
-      c.setParameter(7, s.walkLater);
+      c->setParameter(7, s.walkLater);
       walk.length = s.walkLater;
     }
     const Bar b = bars.next();
-    ASSERT_EQ(feed(c, bar, b), 0);
-    tsi.update(b.open, b.high, b.low, b.close);
+    ASSERT_EQ(feed(*c, bar, b), 0);
+    tsi.update(b.close);
     squeeze.update(b.open, b.high, b.low, b.close);
     const bool flag = walk.calculate(b);
-    ASSERT_EQ(c.value(0), tsi.tsi) << "bar " << bar;
-    ASSERT_EQ(c.value(1), tsi.signal) << "bar " << bar;
-    ASSERT_EQ(c.value(2), squeeze.squeezeOn ? 1.0 : 0.0) << "bar " << bar;
-    ASSERT_EQ(c.walkAverageSeries.at(0), walk.w) << "bar " << bar;
-    ASSERT_EQ(c.value(3), flag ? 1.0 : 0.0) << "bar " << bar;
+    ASSERT_EQ(c->value(0), tsi.tsi) << "bar " << bar;
+    ASSERT_EQ(c->value(1), tsi.signal) << "bar " << bar;
+    ASSERT_EQ(c->value(2), squeeze.squeezeOn ? 1.0 : 0.0) << "bar " << bar;
+    ASSERT_EQ(c->walkAverageSeries.at(0), walk.w) << "bar " << bar;
+    ASSERT_EQ(c->value(3), flag ? 1.0 : 0.0) << "bar " << bar;
     flags += flag;
   }
   EXPECT_GT(flags, 0);
@@ -157,20 +154,20 @@ std::vector<Bar> breakout(double direction) {
 
 TEST(TSICombo, WideBarsBreakOutBothWays) {
   for (double direction : {1.0, -1.0}) {
-    Combo c;
+    const auto c = testing::created<TSICombo>();
     const std::vector<Bar> bars = breakout(direction);
     for (size_t i = 0; i < bars.size(); ++i) {
-      feed(c, static_cast<int>(i) + 1, bars[i]);
-      const double w = c.walkAverageSeries.at(0);
+      feed(*c, static_cast<int>(i) + 1, bars[i]);
+      const double w = c->walkAverageSeries.at(0);
       if (i > 40 && i + 1 < bars.size()) {
         // Quiet bars, and the first wide bar, which the weighted average halves.
-        ASSERT_EQ(c.value(3), 0.0) << "bar " << i;
+        ASSERT_EQ(c->value(3), 0.0) << "bar " << i;
         ASSERT_LT(std::fabs(w), 2.08) << "bar " << i;
       }
     }
-    EXPECT_EQ(c.value(3), 1.0) << direction;
-    EXPECT_GT(direction * c.walkAverageSeries.at(0), 2.08);
-    EXPECT_GT(direction * c.walkAverageSeries.at(0), direction * c.walkAverageSeries.at(1));
+    EXPECT_EQ(c->value(3), 1.0) << direction;
+    EXPECT_GT(direction * c->walkAverageSeries.at(0), 2.08);
+    EXPECT_GT(direction * c->walkAverageSeries.at(0), direction * c->walkAverageSeries.at(1));
   }
 }
 
@@ -179,15 +176,15 @@ TEST(TSICombo, WAtItsLevelDoesNotSetTheFlag) {
   // beyond 2.08 or -1.92 lies exactly at its level and the strict test fails.
   int upAtLevel = 0, downAtLevel = 0;
   for (uint64_t seed = 1; seed <= 8; ++seed) {
-    Combo c;
-    c.setParameter(7, 1);
+    const auto c = testing::created<TSICombo>();
+    c->setParameter(7, 1);
     testing::BarWalk walk(seed);
     for (int bar = 1; bar <= 300; ++bar) {
-      feed(c, bar, walk.next());
-      const double w = c.walkAverageSeries.at(0), p = c.walkAverageSeries.at(1);
+      feed(*c, bar, walk.next());
+      const double w = c->walkAverageSeries.at(0), p = c->walkAverageSeries.at(1);
       upAtLevel += w > 2.08 && w > p;
       downAtLevel += w < -1.92 && w < p;
-      ASSERT_EQ(c.value(3), 0.0) << "seed " << seed << ", bar " << bar;
+      ASSERT_EQ(c->value(3), 0.0) << "seed " << seed << ", bar " << bar;
     }
   }
   EXPECT_GT(upAtLevel, 0);
@@ -195,97 +192,97 @@ TEST(TSICombo, WAtItsLevelDoesNotSetTheFlag) {
 }
 
 TEST(TSICombo, IdenticalBarsSetTheSqueezeAndClearTheWalk) {
-  Combo c;
+  const auto c = testing::created<TSICombo>();
   for (int bar = 1; bar <= 40; ++bar) {
-    feed(c, bar, testing::flatBar(250.0));
+    feed(*c, bar, testing::flatBar(250.0));
     if (bar >= 11) {
-      EXPECT_EQ(c.value(2), 1.0) << bar;
+      EXPECT_EQ(c->value(2), 1.0) << bar;
     }
     // The first true range (250 against the 0.0 before the first bar) leaves
     // the 30-bar window at bar 31; W is 0.0 from the third calculation after.
     // Until then the zero-filled slots 30 bars back read as a breakout.
     if (bar == 1) {
-      EXPECT_EQ(c.value(3), 1.0);
+      EXPECT_EQ(c->value(3), 1.0);
     }
     if (bar >= 33) {
-      EXPECT_EQ(c.trueRangeSeries.average(30), 0.0);
-      EXPECT_EQ(c.walkAverageSeries.at(0), 0.0) << bar;
-      EXPECT_EQ(c.value(3), 0.0) << bar;
+      EXPECT_EQ(c->trueRangeSeries.average(30), 0.0);
+      EXPECT_EQ(c->walkAverageSeries.at(0), 0.0) << bar;
+      EXPECT_EQ(c->value(3), 0.0) << bar;
     }
-    EXPECT_EQ(c.value(0), 0.0) << bar;
+    EXPECT_EQ(c->value(0), 0.0) << bar;
   }
 }
 
 TEST(TSICombo, ParametersSetAfterTheFirstCalculationDoNotReachTheComponents) {
-  Combo changed, plain;
+  const auto changed = testing::created<TSICombo>(), plain = testing::created<TSICombo>();
   testing::BarWalk walk(9);
   for (int bar = 1; bar <= 120; ++bar) {
     if (bar == 2) {
       const double values[] = {3, 15, 4, 2, 20, 0.5, 4.0};
-      for (int i = 0; i < 7; ++i) changed.setParameter(i, values[i]);
+      for (int i = 0; i < 7; ++i) changed->setParameter(i, values[i]);
     }
     const Bar b = walk.next();
-    feed(changed, bar, b);
-    feed(plain, bar, b);
-    for (int i = 0; i <= 3; ++i) ASSERT_EQ(changed.value(i), plain.value(i)) << "bar " << bar << " output " << i;
+    feed(*changed, bar, b);
+    feed(*plain, bar, b);
+    for (int i = 0; i <= 3; ++i) ASSERT_EQ(changed->value(i), plain->value(i)) << "bar " << bar << " output " << i;
   }
-  EXPECT_EQ(changed.secondLength, 15);  // stored all the same
-  EXPECT_EQ(changed.channelFactor, 4.0);
-  EXPECT_EQ(changed.tsiCalculator.secondLength, 10);
-  EXPECT_EQ(changed.squeezeDetector.length, 10);
+  EXPECT_EQ(changed->secondLength, 15);  // stored all the same
+  EXPECT_EQ(changed->channelFactor, 4.0);
+  EXPECT_EQ(changed->tsiCalculator.secondLength, 10);
+  EXPECT_EQ(changed->squeezeDetector.length, 10);
 }
 
 TEST(TSICombo, ParametersAreTruncatedNotClamped) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  Combo c;
-  c.setParameter(0, 4.9);
-  c.setParameter(1, -7.9);
-  c.setParameter(2, nan);
-  c.setParameter(3, 1e12);
-  c.setParameter(4, 300.5);
-  c.setParameter(5, -3.25);
-  c.setParameter(6, nan);
-  c.setParameter(7, -0.5);
-  EXPECT_EQ(c.firstLength, 4);
-  EXPECT_EQ(c.secondLength, -7);
-  EXPECT_EQ(c.thirdLength, INT_MIN);
-  EXPECT_EQ(c.signalLength, INT_MIN);
-  EXPECT_EQ(c.squeezeLength, 300);
-  EXPECT_EQ(c.bandFactor, -3.25);
-  EXPECT_TRUE(std::isnan(c.channelFactor));
-  EXPECT_EQ(c.walkLength, 0);
+  const auto c = testing::created<TSICombo>();
+  c->setParameter(0, 4.9);
+  c->setParameter(1, -7.9);
+  c->setParameter(2, nan);
+  c->setParameter(3, 1e12);
+  c->setParameter(4, 300.5);
+  c->setParameter(5, -3.25);
+  c->setParameter(6, nan);
+  c->setParameter(7, -0.5);
+  EXPECT_EQ(c->firstLength, 4);
+  EXPECT_EQ(c->secondLength, -7);
+  EXPECT_EQ(c->thirdLength, INT_MIN);
+  EXPECT_EQ(c->signalLength, INT_MIN);
+  EXPECT_EQ(c->squeezeLength, 300);
+  EXPECT_EQ(c->bandFactor, -3.25);
+  EXPECT_TRUE(std::isnan(c->channelFactor));
+  EXPECT_EQ(c->walkLength, 0);
 }
 
 TEST(TSICombo, UnknownIndexesAreIgnoredAndReadZero) {
-  Combo c;
-  for (int index : {8, -1, INT_MIN, INT_MAX}) c.setParameter(index, 77);
-  const Combo defaults;
-  EXPECT_EQ(c.firstLength, defaults.firstLength);
-  EXPECT_EQ(c.signalLength, defaults.signalLength);
-  EXPECT_EQ(c.walkLength, defaults.walkLength);
-  EXPECT_EQ(c.channelFactor, defaults.channelFactor);
+  const auto c = testing::created<TSICombo>();
+  for (int index : {8, -1, INT_MIN, INT_MAX}) c->setParameter(index, 77);
+  const auto defaults = testing::created<TSICombo>();
+  EXPECT_EQ(c->firstLength, defaults->firstLength);
+  EXPECT_EQ(c->signalLength, defaults->signalLength);
+  EXPECT_EQ(c->walkLength, defaults->walkLength);
+  EXPECT_EQ(c->channelFactor, defaults->channelFactor);
   testing::BarWalk walk(6);
-  for (int bar = 1; bar <= 40; ++bar) feed(c, bar, walk.next());
-  ASSERT_NE(c.value(0), 0.0);
-  for (int index : {4, -1, INT_MIN, INT_MAX}) EXPECT_EQ(c.value(index), 0.0) << index;
+  for (int bar = 1; bar <= 40; ++bar) feed(*c, bar, walk.next());
+  ASSERT_NE(c->value(0), 0.0);
+  for (int index : {4, -1, INT_MIN, INT_MAX}) EXPECT_EQ(c->value(index), 0.0) << index;
 }
 
 TEST(TSICombo, OnlyNewBarsCalculate) {
-  Combo c;
+  const auto c = testing::created<TSICombo>();
   testing::BarWalk walk(8);
-  for (int bar = 1; bar <= 50; ++bar) feed(c, bar, walk.next());
-  const double tsi = c.value(0), signal = c.value(1), w = c.walkAverageSeries.at(0);
-  const double range = c.trueRangeSeries.at(0);
-  EXPECT_EQ(feed(c, 50, {1, 900, 0.5, 800}), 0);
-  EXPECT_EQ(feed(c, 20, {1, 900, 0.5, 800}), 0);
-  EXPECT_EQ(feed(c, 51, {1, 900, 0.5, 800}, false), 0);
-  EXPECT_EQ(c.value(0), tsi);
-  EXPECT_EQ(c.value(1), signal);
-  EXPECT_EQ(c.walkAverageSeries.at(0), w);
-  EXPECT_EQ(c.trueRangeSeries.at(0), range);
-  feed(c, 52, {800, 801, 799, 800});
-  EXPECT_EQ(c.trueRangeSeries.at(1), range);  // one calculation for the jump
-  EXPECT_EQ(c.trueRangeSeries.at(0), 2.0);    // against the close of the copies of bar 52
+  for (int bar = 1; bar <= 50; ++bar) feed(*c, bar, walk.next());
+  const double tsi = c->value(0), signal = c->value(1), w = c->walkAverageSeries.at(0);
+  const double range = c->trueRangeSeries.at(0);
+  EXPECT_EQ(feed(*c, 50, {1, 900, 0.5, 800}), 0);
+  EXPECT_EQ(feed(*c, 20, {1, 900, 0.5, 800}), 0);
+  EXPECT_EQ(feed(*c, 51, {1, 900, 0.5, 800}, false), 0);
+  EXPECT_EQ(c->value(0), tsi);
+  EXPECT_EQ(c->value(1), signal);
+  EXPECT_EQ(c->walkAverageSeries.at(0), w);
+  EXPECT_EQ(c->trueRangeSeries.at(0), range);
+  feed(*c, 52, {800, 801, 799, 800});
+  EXPECT_EQ(c->trueRangeSeries.at(1), range);  // one calculation for the jump
+  EXPECT_EQ(c->trueRangeSeries.at(0), 2.0);    // against the close of the copies of bar 52
 }
 
 // walkLength and squeezeLength outside 1..100 act as the nearest end of that
@@ -299,35 +296,35 @@ TEST(TSICombo, OutOfRangeWindowsActAsTheNearestValidLength) {
   for (const Case c : {Case{0, 1}, Case{-7, 1}, Case{nan, 1}, Case{-1e308, 1}, Case{101, 100},
                        Case{1e9, 100}, Case{2147483647.0, 100}, Case{1e308, 1}}) {
     for (int index : {4, 7}) {
-      Combo odd, valid;
-      odd.setParameter(index, c.value);
-      valid.setParameter(index, c.acts);
-      EXPECT_EQ(index == 7 ? odd.walkWindow() : odd.squeezeDetector.window(), index == 7 ? c.acts : 10);
+      const auto odd = testing::created<TSICombo>(), valid = testing::created<TSICombo>();
+      odd->setParameter(index, c.value);
+      valid->setParameter(index, c.acts);
+      EXPECT_EQ(index == 7 ? odd->walkWindow() : odd->squeezeDetector.window(), index == 7 ? c.acts : 10);
       testing::BarWalk walk(12);
       for (int bar = 1; bar <= 150; ++bar) {
         const Bar b = walk.next();
-        feed(odd, bar, b);
-        feed(valid, bar, b);
+        feed(*odd, bar, b);
+        feed(*valid, bar, b);
         for (int i = 0; i <= 3; ++i)
-          ASSERT_EQ(odd.value(i), valid.value(i)) << "parameter " << index << " = " << c.value << ", bar " << bar;
+          ASSERT_EQ(odd->value(i), valid->value(i)) << "parameter " << index << " = " << c.value << ", bar " << bar;
       }
       if (index == 4) {
-        EXPECT_EQ(odd.squeezeDetector.window(), c.acts);
+        EXPECT_EQ(odd->squeezeDetector.window(), c.acts);
       }
     }
   }
 }
 
 TEST(TSICombo, LargestTsiLengthsStayFinite) {
-  Combo c;
-  for (int i = 0; i <= 3; ++i) c.setParameter(i, 2147483647.0);
+  const auto c = testing::created<TSICombo>();
+  for (int i = 0; i <= 3; ++i) c->setParameter(i, 2147483647.0);
   testing::BarWalk walk(13);
   for (int bar = 1; bar <= 20; ++bar) {
-    feed(c, bar, walk.next());
-    ASSERT_TRUE(std::isfinite(c.value(0)));
-    ASSERT_TRUE(std::isfinite(c.value(1)));
+    feed(*c, bar, walk.next());
+    ASSERT_TRUE(std::isfinite(c->value(0)));
+    ASSERT_TRUE(std::isfinite(c->value(1)));
   }
-  EXPECT_NE(c.value(1), 0.0);
+  EXPECT_NE(c->value(1), 0.0);
 }
 
 }  // namespace

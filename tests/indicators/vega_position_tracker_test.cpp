@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +16,13 @@ namespace qvr {
 namespace {
 
 using namespace vega_steps;
+
+// Output i (4..16) as the tracker publishes it.
+double output(const VegaPositionTracker& t, int i) {
+  double out[17] = {};
+  t.publish(out);
+  return out[i];
+}
 
 const TrackerCase kCases[] = {
     {"LongEntryHoldTargetAtEqualHighExit", kLongOnly, kLevels,
@@ -226,28 +236,28 @@ TEST(VegaTracker, PricesAndLevelsOfTheManagedPosition) {
   t.reset();
   t.longEnabled = 1;
   t.update(input(kLevels, {108, 111, 107, 111}, kNew, 1));
-  EXPECT_EQ(t.output(7), 95.0);
-  EXPECT_EQ(t.output(11), 112.0);
-  EXPECT_EQ(t.output(9), 111.0);
-  EXPECT_EQ(t.output(10), 107.0);
+  EXPECT_EQ(output(t, 7), 95.0);
+  EXPECT_EQ(output(t, 11), 112.0);
+  EXPECT_EQ(output(t, 9), 111.0);
+  EXPECT_EQ(output(t, 10), 107.0);
   // The levels follow each calculation while the position is open.
   t.update(input({110, 90, 114, 97, 88, 105}, {111, 113, 110.5, 111.5}, kNew, 2));
-  EXPECT_EQ(t.output(7), 97.0);
-  EXPECT_EQ(t.output(11), 114.0);
+  EXPECT_EQ(output(t, 7), 97.0);
+  EXPECT_EQ(output(t, 11), 114.0);
   t.update(input(kLevels, {111, 111, 100, 105}, kNew, 3));  // no exit: target 112 not reached
-  EXPECT_EQ(t.output(12), 4.0);
+  EXPECT_EQ(output(t, 12), 4.0);
   t.update(input(kLevels, {111, 113, 100, 105}, kNew, 4));
-  EXPECT_EQ(t.output(4), 105.0);
-  EXPECT_EQ(t.output(12), 1.0);
+  EXPECT_EQ(output(t, 4), 105.0);
+  EXPECT_EQ(output(t, 12), 1.0);
   // Flat: prices, stop and target keep their last values.
   t.update(input({120, 100, 130, 90, 80, 125}, {101, 104, 99, 102}, kNew, 5));
-  EXPECT_EQ(t.output(4), 105.0);
-  EXPECT_EQ(t.output(6), 110.0);
-  EXPECT_EQ(t.output(7), 95.0);
-  EXPECT_EQ(t.output(11), 112.0);
-  EXPECT_EQ(t.output(9), 104.0);
-  EXPECT_EQ(t.output(10), 99.0);
-  EXPECT_EQ(t.output(15), 0.0);
+  EXPECT_EQ(output(t, 4), 105.0);
+  EXPECT_EQ(output(t, 6), 110.0);
+  EXPECT_EQ(output(t, 7), 95.0);
+  EXPECT_EQ(output(t, 11), 112.0);
+  EXPECT_EQ(output(t, 9), 104.0);
+  EXPECT_EQ(output(t, 10), 99.0);
+  EXPECT_EQ(output(t, 15), 0.0);
 }
 
 TEST(VegaTracker, OutputsByIndex) {
@@ -265,9 +275,12 @@ TEST(VegaTracker, OutputsByIndex) {
   t.entrySignal = 14;
   t.managed = 15;
   t.managedCopy = 16;
-  for (int i = 4; i <= 13; ++i) EXPECT_EQ(t.output(i), i < 12 ? i + 0.5 : i) << i;
-  for (int i = 14; i <= 16; ++i) EXPECT_EQ(t.output(i), i) << i;
-  for (int i : {-1, 0, 3, 17, 1000}) EXPECT_EQ(t.output(i), 0.0) << i;
+  double out[17];
+  std::fill(std::begin(out), std::end(out), -9.0);
+  t.publish(out);
+  for (int i = 4; i <= 13; ++i) EXPECT_EQ(out[i], i < 12 ? i + 0.5 : i) << i;
+  for (int i = 14; i <= 16; ++i) EXPECT_EQ(out[i], i) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], -9.0) << i;  // the indicator's own
 }
 
 TEST(VegaTracker, ResetReturnsToFlatAndClearsOutputsFourToThirteen) {
@@ -282,7 +295,7 @@ TEST(VegaTracker, ResetReturnsToFlatAndClearsOutputsFourToThirteen) {
   EXPECT_EQ(t.shortOpen, 0);
   EXPECT_FALSE(t.targetReached);
   EXPECT_EQ(t.entryCount, 0);
-  for (int i = 4; i <= 13; ++i) EXPECT_EQ(t.output(i), 0.0) << i;
+  for (int i = 4; i <= 13; ++i) EXPECT_EQ(output(t, i), 0.0) << i;
   EXPECT_EQ(t.longEnabled, 1);  // settings are the indicator's parameters
 }
 

@@ -48,20 +48,21 @@ Vega& resetVega(Vega& v) {
   return v;
 }
 
-TEST(Vega, ResetSetsTheDefaultsButLeavesBothSidesAlone) {
+// Every row's default, both sides off included; the detector keeps its
+// construction length of 5, not parameter 1's default of 7, until the host sets it.
+TEST(Vega, ResetSetsEveryRowDefaultAndLeavesTheDetector) {
   Vega v;
   resetVega(v);
   const double defaults[] = {2, 7, 7, 3, 100, 0, 0, 1.0, 0.25, 27, 0, 1};
   for (size_t i = 0; i < std::size(kParameterIndexes); ++i)
     EXPECT_EQ(stored(v, kParameterIndexes[i]), defaults[i]) << kParameterIndexes[i];
+  EXPECT_EQ(v.detector.length(), 5);
   for (int index : kParameterIndexes) v.setParameter(index, index == 8 || index == 9 ? -2.0 : 0.0);
   v.setParameter(6, 1);
   v.setParameter(7, 1);
   v.reset();
-  for (size_t i = 0; i < std::size(kParameterIndexes); ++i) {
-    const int index = kParameterIndexes[i];
-    EXPECT_EQ(stored(v, index), index == 6 || index == 7 ? 1.0 : defaults[i]) << index;
-  }
+  for (size_t i = 0; i < std::size(kParameterIndexes); ++i)
+    EXPECT_EQ(stored(v, kParameterIndexes[i]), defaults[i]) << kParameterIndexes[i];
 }
 
 TEST(Vega, ResetClearsTheOutputsAndTheCount) {
@@ -206,7 +207,7 @@ TEST(Vega, TheValueAreaIsRebuiltOnEveryQualifyingSwing) {
       const bool newBar = i % 2 == 0;
       const Bar& b = bars[i];
       feedWithVolume(v, n, b, 100 + static_cast<double>(i % 7) * 50);
-      if (std::abs(reference.updateBar(b.open, b.high, b.low, b.close, newBar)) >= c.signalLevel) {
+      if (std::abs(reference.updateBar(b.open, b.close, newBar)) >= c.signalLevel) {
         double hist[11];
         double low = 0, high = 0;
         PriceProfile::accumulate(v, hist, 10, v.swingLength, 0, c.profileScale, low, high);

@@ -3,26 +3,24 @@
 import io
 import os
 import subprocess
+import tempfile
+import unittest
 from pathlib import Path
 
+import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
 from qvrindicators.locate import BUILDS, build_tree
+from qvrindicators.styles import STYLES
 
 SOURCE_TREE = Path(__file__).resolve().parents[2]
 DATA = SOURCE_TREE / "data"
 REPLAY = build_tree() / "qvr-replay"
 
-# Keys whose parameters have no defaults get values here, and the position
-# tracker is switched on, so that every key has something to show.
-TEST_PARAMS = {
-    "VDVRS": {0: 5, 1: 5, 2: 5, 3: 5, 4: 5},
-    "VIXDIFF": {0: 5, 1: 5, 2: 5, 3: 5, 4: 5},
-    "VEGA": {6: 1, 7: 1},
-    "MARKETMAP": {2: 40},
-    "SWINGMAP": {4: 1},
-}
+# The demo's parameters of the chart styles: keys without defaults get values
+# and the position tracker is switched on, so that every key has something to show.
+TEST_PARAMS = {key: dict(style.demo_params) for key, style in STYLES.items() if style.demo_params}
 
 
 def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):
@@ -32,6 +30,25 @@ def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):
         lines = [next(f) for _ in range(rows + 1)]
     text = "".join(lines)
     return pd.read_csv(io.StringIO(text), float_precision="round_trip"), text
+
+
+class SampleFile(unittest.TestCase):
+    """Tests over the first ``rows`` sample bars: ``frame``, and ``bars``, their CSV
+    file in the temporary directory ``out``."""
+
+    rows = 500
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.out = Path(cls.dir.name)
+        cls.frame, text = sample_bars(rows=cls.rows)
+        cls.bars = cls.out / "bars.csv"
+        cls.bars.write_text(text)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
 
 
 def catalog_keys(build="full"):
@@ -44,6 +61,16 @@ def replay(args, stdin_text=None):
     return done.returncode, done.stdout, done.stderr
 
 
+def differing_cells(got, want):
+    """(row, column) of the first cells of two float arrays whose bits differ; any
+    NaN equals any NaN."""
+    got, want = np.asarray(got, dtype=np.float64), np.asarray(want, dtype=np.float64)
+    if got.shape != want.shape:
+        return [("shape", got.shape, want.shape)]
+    same = (got.view(np.uint64) == want.view(np.uint64)) | (np.isnan(got) & np.isnan(want))
+    return np.argwhere(~same)[:5].tolist()
+
+
 def png_size(path):
     """Width and height from a PNG's header."""
     with open(path, "rb") as f:
@@ -53,6 +80,7 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "catalog_keys", "png_size", "replay", "sample_bars"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SampleFile", "catalog_keys", "differing_cells", "png_size",
+           "replay", "sample_bars"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -3,17 +3,18 @@
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
-from pathlib import Path
 
 import numpy as np
 import pandas as pd
 
+from unittest import mock
+
 import qvrindicators as qvr
+from qvrindicators.__main__ import main
 from qvrindicators.chart import chart, draw
 from qvrindicators.styles import STYLES, names_in
-from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, png_size, sample_bars, catalog_keys
+from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size
 
 
 def cli(*args):
@@ -22,18 +23,29 @@ def cli(*args):
                           env=env)
 
 
-class Charts(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.TemporaryDirectory()
-        cls.out = Path(cls.dir.name)
-        cls.frame, text = sample_bars(rows=400)
-        cls.bars = cls.out / "bars.csv"
-        cls.bars.write_text(text)
+def drawn_text_boxes(fig):
+    """(text, box in pixels) of every label drawn on ``fig``, a little shrunk so
+    that labels which only touch do not count as overlapping; a legend counts as
+    one box."""
+    fig.canvas.draw()
+    renderer = fig.canvas.get_renderer()
+    texts = list(fig.texts)  # the title among them
+    boxes = []
+    for ax in fig.axes:
+        for axis, (lo, hi) in ((ax.xaxis, sorted(ax.get_xlim())), (ax.yaxis, sorted(ax.get_ylim()))):
+            texts += [t for t, at in zip(axis.get_ticklabels(), axis.get_ticklocs()) if lo <= at <= hi]
+            texts.append(axis.label)
+        texts += ax.texts
+        if ax.get_legend():
+            boxes.append(("legend", ax.get_legend().get_window_extent(renderer)))
+    for t in texts:
+        if t.get_visible() and t.get_text():
+            boxes.append((t.get_text(), t.get_window_extent(renderer)))
+    return [(text, box.expanded(0.98, 0.9)) for text, box in boxes]
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.dir.cleanup()
+
+class Charts(SampleFile):
+    rows = 400
 
     def test_every_key_gives_a_png_of_the_default_size(self):
         keys = catalog_keys()
@@ -99,6 +111,73 @@ class Charts(unittest.TestCase):
         width = (432.0 - 425.0) / 39
         peak_lines = [l.get_ydata()[0] for l in price.get_lines() if l.get_label() == "profile peak"]
         self.assertAlmostEqual(peak_lines[0], 425.0 + 19.5 * width)
+
+    def test_vega_states_are_named_steps(self):
+        n = len(self.frame)
+        result = self.outputs("VEGA", state_code={0: 2, n - 50: 3, n - 49: 4, n - 20: 1, n - 19: 2})
+        panel = draw(self.frame, result, "VEGA").axes[1]
+        names = [name for _, name in STYLES["VEGA"].states]
+        self.assertEqual([t.get_text() for t in panel.get_yticklabels()], names)
+        labels = panel.get_legend_handles_labels()[1]
+        for code, name in STYLES["VEGA"].states:
+            self.assertIn(f"{code} {name}", labels)
+        state = [line for line in panel.get_lines() if line.get_label() == "state code"]
+        self.assertEqual([line.get_drawstyle() for line in state], ["steps-mid"])
+
+    def test_title_line_names_file_parameters_and_bars_shown(self):
+        n = len(self.frame)
+        cases = [
+            ((), f"last 250 of {n} bars"),
+            (("--bars", "10"), f"last 10 of {n} bars"),
+            (("--bars", "0"), f"all {n} bars"),
+            (("--bars", str(n + 1)), f"all {n} bars"),
+        ]
+        for args, window in cases:
+            with self.subTest(args=args):
+                figures = []
+
+                def keep(*a, **k):
+                    figures.append(draw(*a, **k))
+                    return figures[-1]
+
+                with mock.patch("qvrindicators.chart.draw", keep):
+                    status = main(["chart", str(self.bars), "--key", "VEGA", "--param", "long_enabled=1",
+                                   "--param", "signal_level=2", "-o", str(self.out / "title.png"), *args])
+                self.assertEqual(status, 0)
+                lines = [t.get_text() for t in figures[0].texts if t is not figures[0]._suptitle]
+                self.assertEqual(lines, [f"bars.csv  \u00b7  long_enabled=1  \u00b7  {window}"])
+
+    def test_swingrsi_says_where_no_boxes_arrived(self):
+        n = len(self.frame)
+        cases = [
+            (None, {}, "no boxes: no box server set (QVR_BOX_SERVER)"),
+            ("127.0.0.1:9", {}, "no boxes arrived from 127.0.0.1:9"),
+            (None, {"box1_level1": {n - 5: 431.0}}, None),
+            ("127.0.0.1:9", {"box1_level1": {n - 5: 431.0}}, None),
+        ]
+        for server, cells, note in cases:
+            with self.subTest(server=server, boxes=bool(cells)):
+                env = {k: v for k, v in os.environ.items() if k != "QVR_BOX_SERVER"}
+                if server:
+                    env["QVR_BOX_SERVER"] = server
+                with mock.patch.dict(os.environ, env, clear=True):
+                    price = draw(self.frame, self.outputs("SWINGRSI", **cells), "SWINGRSI").axes[0]
+                self.assertEqual([t.get_text() for t in price.texts], [note] if note else [])
+
+    def test_no_two_labels_overlap_and_none_is_cut_off(self):
+        for key in catalog_keys():
+            result = qvr.run(self.frame, key, params=TEST_PARAMS.get(key))
+            for bars in (250, 0):
+                with self.subTest(key=key, bars=bars):
+                    fig = draw(self.frame, result, key, bars=bars, source="bars.csv", changed=["a=1"])
+                    boxes = drawn_text_boxes(fig)
+                    page = fig.bbox
+                    for text, box in boxes:
+                        self.assertTrue(page.x0 <= box.x0 and box.x1 <= page.x1 and page.y0 <= box.y0
+                                        and box.y1 <= page.y1, f"{text!r} is cut off")
+                    for i, (a, box_a) in enumerate(boxes):
+                        for b, box_b in boxes[i + 1:]:
+                            self.assertFalse(box_a.overlaps(box_b), f"{a!r} overlaps {b!r}")
 
     def test_style_table_names_only_outputs_of_the_key(self):
         for key, style in STYLES.items():

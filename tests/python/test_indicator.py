@@ -7,7 +7,7 @@ from pathlib import Path
 from unittest import mock
 
 import qvrindicators as qvr
-from qvrindicators.locate import library_path
+from qvrindicators.locate import BUILDS, library_path
 from support import TEST_PARAMS, sample_bars, catalog_keys
 
 
@@ -51,6 +51,34 @@ class Instances(unittest.TestCase):
         a, b = qvr.Indicator("STATICPCL", symbol="AAPL"), qvr.Indicator("STATICPCL")
         self.assertNotEqual(a.id, b.id)
         self.assertIsInstance(a.status(), str)
+
+
+
+class CatalogTexts(unittest.TestCase):
+    def test_every_key_and_column_is_described_for_every_build(self):
+        for build in BUILDS:
+            for info in qvr.catalog(build):
+                with self.subTest(build=build, key=info.key):
+                    self.assertIn(build, info.builds)
+                    self.assertGreater(len(info.description), 40)
+                    self.assertEqual(info.build_differences != "", info.key in ("SWINGRSI", "VEGA"))
+                    for c in info.columns:
+                        self.assertRegex(info.meaning(c.index), r"^[^\n]+, [^,\n]+$")
+
+    def test_demo_parameters_of_the_styles_are_parameters_of_their_keys(self):
+        for build in BUILDS:
+            for key, params in TEST_PARAMS.items():
+                for index, value in params.items():
+                    with self.subTest(build=build, key=key, index=index):
+                        p = qvr.catalog(build).key(key).param(index)
+                        if p.low is not None:
+                            self.assertTrue(p.low <= value <= p.high)
+
+    def test_a_range_of_outputs_shares_one_meaning(self):
+        info = qvr.catalog().key("MARKETMAP")
+        self.assertEqual(info.meaning("bucket_0"), info.meaning(298))
+        self.assertNotEqual(info.meaning("bucket_0"), info.meaning("mark_0"))
+        self.assertEqual(info.meaning("window_low"), "lowest low of the profile window, price")
 
 
 class Refusals(unittest.TestCase):

@@ -16,13 +16,15 @@ import qvrindicators as qvr
 from qvrindicators.locate import BUILDS, PACKAGE_DIR, VERSION, build_tree
 from support import SOURCE_TREE, TEST_PARAMS, sample_bars
 
-# Run by the installed package: every key of every build over the bars, saved for comparison.
+# Run by the installed package: every key of every build over the bars, saved for
+# comparison, and a report page.
 INSTALLED_RUN = """
 import json, sys
 import numpy as np
 import qvrindicators as qvr
 from qvrindicators.locate import BUILDS, library_path, package_file
-bars, out = sys.argv[1], sys.argv[3]
+from qvrindicators.report import CHART_LIBRARY, report
+bars, out, page = sys.argv[1], sys.argv[3], sys.argv[4]
 params = {key: {int(i): v for i, v in p.items()} for key, p in json.loads(sys.argv[2]).items()}
 frame = qvr.read_bars(bars)
 results = {}
@@ -30,7 +32,9 @@ for build in BUILDS:
     for info in qvr.catalog(build):
         results[f"{build}/{info.key}"] = qvr.run(frame, info.key, params=params.get(info.key), build=build).to_numpy()
 np.savez(out, **results)
-files = [qvr.__file__, str(package_file("lib/libqvrbatch.so"))] + [str(library_path(b)) for b in BUILDS]
+report(frame, page, keys=["RATIO"])
+files = [qvr.__file__, str(package_file("lib/libqvrbatch.so")), str(CHART_LIBRARY)]
+files += [str(library_path(b)) for b in BUILDS]
 print(json.dumps({"version": qvr.__version__, "files": files}))
 """
 
@@ -70,10 +74,11 @@ class Wheel(unittest.TestCase):
             work = d / "elsewhere"
             work.mkdir()
             report = json.loads(run(python, "-c", INSTALLED_RUN, d / "bars.csv", json.dumps(TEST_PARAMS), d / "out.npz",
-                                    cwd=work, env=env))
+                                    d / "page.html", cwd=work, env=env))
             self.assertEqual(report["version"], VERSION)
             for path in report["files"]:
                 self.assertTrue(Path(path).resolve().is_relative_to(venv.resolve()), path)
+            self.assertIn("window.LightweightCharts", (d / "page.html").read_text())
 
             frame = qvr.read_bars(d / "bars.csv")
             installed = np.load(d / "out.npz")

@@ -3,11 +3,12 @@
 // Bars for tests: a random source that draws the same numbers on every platform
 // (a fixed 64-bit generator, and normal deviates as a sum of its uniforms, where
 // the standard library's distributions differ between implementations), random
-// walks of prices, the feed of a bar through an indicator's bar interface, and an
-// indicator that only stores bars.
+// walks of prices, the feed of a bar through an indicator's bar interface, an
+// instance made as the registry makes one, and an indicator that only stores bars.
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/indicator.h"
@@ -107,11 +108,18 @@ inline int feedNth(Indicator& ind, size_t i, const Bar& b, int date = 1, bool ca
   return ind.setBar({static_cast<int32_t>(i + 1), date, 0, b.open, b.high, b.low, b.close, 0, 0}, calculate);
 }
 
+// An instance made as the registry makes one: constructed, then reset once.
+template <typename T>
+std::unique_ptr<T> created() {
+  auto instance = std::make_unique<T>();
+  instance->reset();
+  return instance;
+}
+
 // An indicator that only stores bars, for components that read their owner's
 // series. Bars are fed through the ordinary bar feed, without calculation.
 class BarOwner : public Indicator {
  public:
-  double value(int) const override { return 0.0; }
   int calculate(bool) override { return 0; }
 
   // Stores a bar; returns the newBar flag that the bar feed derived.

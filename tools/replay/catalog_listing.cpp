@@ -1,6 +1,7 @@
 #include "catalog_listing.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "number_text.h"
@@ -77,6 +78,14 @@ std::string outputIndexText(const qvr::OutputInfo& o) {
   return o.first == o.last ? std::to_string(o.first) : std::to_string(o.first) + "-" + std::to_string(o.last);
 }
 
+// The names of the builds whose key table has key.
+std::vector<std::string_view> buildsServing(const char* key) {
+  std::vector<std::string_view> builds;
+  for (qvr::Build b : qvr::kAllBuilds)
+    if (qvr::findKey(b, key) != nullptr) builds.push_back(qvr::buildName(b));
+  return builds;
+}
+
 std::string padded(std::string s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
@@ -87,7 +96,10 @@ std::string padded(std::string s, size_t width) {
 void printCatalogText(std::ostream& out, qvr::Build build) {
   out << "Keys of the " << qvr::buildName(build) << " build:\n";
   for (const qvr::KeyInfo& k : qvr::keyCatalog(build)) {
-    out << "\n" << k.key << " (" << k.className << ")\n";
+    out << "\n" << k.key << " (" << k.className << ")\n  " << k.description << "\n  builds:";
+    for (std::string_view b : buildsServing(k.key)) out << " " << b;
+    out << "\n";
+    if (*k.buildDifferences != '\0') out << "  build differences: " << k.buildDifferences << "\n";
     if (k.params.empty()) {
       out << "  parameters: none\n";
     } else {
@@ -101,7 +113,7 @@ void printCatalogText(std::ostream& out, qvr::Build build) {
     }
     out << "  outputs:\n";
     for (const qvr::OutputInfo& o : k.outputs)
-      out << "    " << padded(outputIndexText(o), 10) << o.name << "\n";
+      out << "    " << padded(outputIndexText(o), 10) << padded(o.name, 20) << o.meaning << "\n";
     out << "  any other output index reads " << outsideReading(k.outside) << "\n";
   }
 }
@@ -113,6 +125,10 @@ void printCatalogJson(std::ostream& out, qvr::Build build) {
     out << (firstKey ? "\n" : ",\n") << "  {\"key\": " << jsonString(k.key)
         << ", \"class\": " << jsonString(k.className) << ", \"outside\": \"" << outsideText(k.outside) << "\",\n";
     firstKey = false;
+    out << "   \"description\": " << jsonString(k.description) << ",\n   \"builds\": [";
+    const std::vector<std::string_view> builds = buildsServing(k.key);
+    for (size_t i = 0; i < builds.size(); ++i) out << (i ? ", " : "") << jsonString(std::string(builds[i]).c_str());
+    out << "],\n   \"build_differences\": " << jsonString(k.buildDifferences) << ",\n";
     out << "   \"params\": [";
     for (size_t i = 0; i < k.params.size(); ++i) {
       const ParamInfo& p = k.params[i];
@@ -127,7 +143,7 @@ void printCatalogJson(std::ostream& out, qvr::Build build) {
     for (size_t i = 0; i < k.outputs.size(); ++i) {
       const qvr::OutputInfo& o = k.outputs[i];
       out << (i ? ", " : "") << "{\"first\": " << o.first << ", \"last\": " << o.last
-          << ", \"name\": " << jsonString(o.name) << "}";
+          << ", \"name\": " << jsonString(o.name) << ", \"meaning\": " << jsonString(o.meaning) << "}";
     }
     out << "],\n   \"columns\": [";
     std::vector<OutputColumn> columns;
