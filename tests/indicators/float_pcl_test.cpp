@@ -46,20 +46,19 @@ TEST_P(FloatPCLLevels, EachSwingEventPublishesTheRangeItCloses) {
   const std::vector<size_t> events = swingEvents(bars, length, level);
   ASSERT_GE(events.size(), 4u);
 
-  FloatPCL f;
-  f.reset();
-  f.setParameter(0, length);
-  f.setParameter(1, level);
+  const auto f = testing::created<FloatPCL>();
+  f->setParameter(0, length);
+  f->setParameter(1, level);
   PivotLevels expected;
   size_t start = 0, next = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
-    EXPECT_EQ(feedNth(f, i, bars[i]), 0);
+    EXPECT_EQ(feedNth(*f, i, bars[i]), 0);
     if (next < events.size() && events[next] == i) {
       expected = rangeLevels(bars, start, i, next == 0);
       start = i;
       ++next;
     }
-    ASSERT_NO_FATAL_FAILURE(expectLevels(f, expected, i));
+    ASSERT_NO_FATAL_FAILURE(expectLevels(*f, expected, i));
   }
 }
 
@@ -76,29 +75,26 @@ TEST(FloatPCL, HigherSignalLevelsEndFewerRanges) {
 
 TEST(FloatPCL, UpdatesAndUncalculatedBarsChangeNothing) {
   const std::vector<Bar> bars = randomWalk(8, 1500);
-  FloatPCL plain, updated;
-  plain.reset();
-  updated.reset();
+  const auto plain = testing::created<FloatPCL>(), updated = testing::created<FloatPCL>();
   for (size_t i = 0; i < bars.size(); ++i) {
-    feedNth(plain, i, bars[i]);
-    feedNth(updated, i, bars[i]);
+    feedNth(*plain, i, bars[i]);
+    feedNth(*updated, i, bars[i]);
     // Wild values and back again: the stored bar ends as fed, the calculations
     // of the updates must have touched nothing.
-    feedNth(updated, i, {bars[i].close * 3, 1e6, -1e6, bars[i].open / 3});
-    feedNth(updated, i, bars[i], 1, false);
-    feedNth(updated, i, bars[i]);
-    for (int k = 0; k < 10; ++k) ASSERT_EQ(plain.value(k), updated.value(k)) << i;
-    ASSERT_EQ(plain.range.runningHigh, updated.range.runningHigh) << i;
-    ASSERT_EQ(plain.range.runningLow, updated.range.runningLow) << i;
+    feedNth(*updated, i, {bars[i].close * 3, 1e6, -1e6, bars[i].open / 3});
+    feedNth(*updated, i, bars[i], 1, false);
+    feedNth(*updated, i, bars[i]);
+    for (int k = 0; k < 10; ++k) ASSERT_EQ(plain->value(k), updated->value(k)) << i;
+    ASSERT_EQ(plain->range.runningHigh, updated->range.runningHigh) << i;
+    ASSERT_EQ(plain->range.runningLow, updated->range.runningLow) << i;
   }
-  EXPECT_NE(plain.value(3), 0.0);
+  EXPECT_NE(plain->value(3), 0.0);
 
-  FloatPCL uncalculated;
-  uncalculated.reset();
-  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(feedNth(uncalculated, i, bars[i], 1, false), 0);
-  EXPECT_EQ(uncalculated.range.detector.barsSeen(), 0);
-  EXPECT_EQ(uncalculated.range.runningHigh, 0.0);
-  EXPECT_EQ(uncalculated.value(3), 0.0);
+  const auto uncalculated = testing::created<FloatPCL>();
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(feedNth(*uncalculated, i, bars[i], 1, false), 0);
+  EXPECT_EQ(uncalculated->range.detector.barsSeen(), 0);
+  EXPECT_EQ(uncalculated->range.runningHigh, 0.0);
+  EXPECT_EQ(uncalculated->value(3), 0.0);
 }
 
 TEST(FloatPCL, ParametersAreClampedToTheirRanges) {
@@ -115,46 +111,42 @@ TEST(FloatPCL, ParametersAreClampedToTheirRanges) {
       {0, 2147483648.0, 1, 1}, {2, 3, 5, 1},   {-1, 3, 5, 1},       {INT_MIN, 3, 5, 1},
   };
   for (const Case& c : cases) {
-    FloatPCL f;
-    f.reset();
-    f.setParameter(c.index, c.value);
-    EXPECT_EQ(f.range.detector.length(), c.length) << c.index << " = " << c.value;
-    EXPECT_EQ(f.range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
+    const auto f = testing::created<FloatPCL>();
+    f->setParameter(c.index, c.value);
+    EXPECT_EQ(f->range.detector.length(), c.length) << c.index << " = " << c.value;
+    EXPECT_EQ(f->range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
   }
 }
 
 TEST(FloatPCL, ResetSetsTheDefaultsOfItsParameterRows) {
-  FloatPCL f;
-  f.reset();
-  EXPECT_EQ(f.range.detector.length(), findParam(tables::kFloatPclParams, 0)->defaultValue);
-  EXPECT_EQ(f.range.signalLevel, findParam(tables::kFloatPclParams, 1)->defaultValue);
-  EXPECT_EQ(f.range.runningHigh, 0.0);
-  EXPECT_EQ(f.range.runningLow, 0.0);
+  const auto f = testing::created<FloatPCL>();
+  EXPECT_EQ(f->range.detector.length(), findParam(tables::kFloatPclParams, 0)->defaultValue);
+  EXPECT_EQ(f->range.signalLevel, findParam(tables::kFloatPclParams, 1)->defaultValue);
+  EXPECT_EQ(f->range.runningHigh, 0.0);
+  EXPECT_EQ(f->range.runningLow, 0.0);
 }
 
 TEST(FloatPCL, OutputsOutsideTheTableAnswerZero) {
-  FloatPCL f;
-  f.reset();
-  f.levels.compute(12, 8, 11.5, 11);
-  for (int index : {10, 11, -1, 100, INT_MIN, INT_MAX}) EXPECT_EQ(f.value(index), 0.0) << index;
-  EXPECT_EQ(f.value(3), (8 + 12 + 11.5) / 3);
+  const auto f = testing::created<FloatPCL>();
+  f->levels.compute(12, 8, 11.5, 11);
+  for (int index : {10, 11, -1, 100, INT_MIN, INT_MAX}) EXPECT_EQ(f->value(index), 0.0) << index;
+  EXPECT_EQ(f->value(3), (8 + 12 + 11.5) / 3);
 }
 
 TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
   const std::vector<Bar> bars = randomWalk(4, 600);
-  FloatPCL f;
-  f.reset();
-  for (size_t i = 0; i < bars.size(); ++i) feedNth(f, i, bars[i]);
-  ASSERT_NE(f.value(3), 0.0);
-  const PivotLevels before = f.levels;
-  const double high = f.range.runningHigh, low = f.range.runningLow;
-  f.setParameter(0, 8);
-  EXPECT_EQ(f.range.detector.barsSeen(), 0);
-  EXPECT_EQ(f.range.detector.length(), 8);
-  EXPECT_EQ(f.range.swingLength, 8);
-  EXPECT_EQ(f.range.runningHigh, high);
-  EXPECT_EQ(f.range.runningLow, low);
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(f.value(k), before.values[k]);
+  const auto f = testing::created<FloatPCL>();
+  for (size_t i = 0; i < bars.size(); ++i) feedNth(*f, i, bars[i]);
+  ASSERT_NE(f->value(3), 0.0);
+  const PivotLevels before = f->levels;
+  const double high = f->range.runningHigh, low = f->range.runningLow;
+  f->setParameter(0, 8);
+  EXPECT_EQ(f->range.detector.barsSeen(), 0);
+  EXPECT_EQ(f->range.detector.length(), 8);
+  EXPECT_EQ(f->range.swingLength, 8);
+  EXPECT_EQ(f->range.runningHigh, high);
+  EXPECT_EQ(f->range.runningLow, low);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(f->value(k), before.values[k]);
 }
 
 }  // namespace

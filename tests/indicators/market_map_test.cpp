@@ -153,12 +153,11 @@ TEST(MarketMap, ParametersComeFromTheCatalogRows) {
       {100, 50.0, 100, 0, 0},
   };
   for (const Case& c : cases) {
-    MarketMap m;
-    m.reset();
-    m.setParameter(c.index, c.value);
-    EXPECT_EQ(m.bucketCount, c.bucketCount) << c.index << " " << c.value;
-    EXPECT_EQ(m.firstOffset, c.firstOffset) << c.index << " " << c.value;
-    EXPECT_EQ(m.lastOffset, c.lastOffset) << c.index << " " << c.value;
+    const auto m = testing::created<MarketMap>();
+    m->setParameter(c.index, c.value);
+    EXPECT_EQ(m->bucketCount, c.bucketCount) << c.index << " " << c.value;
+    EXPECT_EQ(m->firstOffset, c.firstOffset) << c.index << " " << c.value;
+    EXPECT_EQ(m->lastOffset, c.lastOffset) << c.index << " " << c.value;
   }
 }
 

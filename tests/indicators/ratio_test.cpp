@@ -49,17 +49,16 @@ void setLengths(Ratio& r, const Lengths& l) {
 }
 
 TEST(Ratio, ResetSetsTheDefaults) {
-  Ratio r;
-  r.reset();
-  EXPECT_EQ(r.lookbackLength, 5);
-  EXPECT_EQ(r.sumLength, 5);
-  EXPECT_EQ(r.signalLength, 5);
-  EXPECT_EQ(r.signal, 0.0);
-  EXPECT_EQ(r.value(0), 0.0);
-  EXPECT_EQ(r.value(1), 0.0);
-  EXPECT_EQ(r.ratioSeries.capacity(), 300);
-  EXPECT_EQ(r.rangeSeries.capacity(), 300);
-  EXPECT_EQ(r.positionSeries.capacity(), 300);
+  const auto r = testing::created<Ratio>();
+  EXPECT_EQ(r->lookbackLength, 5);
+  EXPECT_EQ(r->sumLength, 5);
+  EXPECT_EQ(r->signalLength, 5);
+  EXPECT_EQ(r->signal, 0.0);
+  EXPECT_EQ(r->value(0), 0.0);
+  EXPECT_EQ(r->value(1), 0.0);
+  EXPECT_EQ(r->ratioSeries.capacity(), 300);
+  EXPECT_EQ(r->rangeSeries.capacity(), 300);
+  EXPECT_EQ(r->positionSeries.capacity(), 300);
 }
 
 struct Run {
@@ -69,24 +68,23 @@ struct Run {
 class RatioMatchesRecomputation : public ::testing::TestWithParam<Run> {};
 
 TEST_P(RatioMatchesRecomputation, EveryNewBar) {
-  Ratio r;
-  r.reset();
-  setLengths(r, GetParam().before);
+  const auto r = testing::created<Ratio>();
+  setLengths(*r, GetParam().before);
   PlainRatio plain{GetParam().before, {}, {}, {}, {}, {}, {}};
   testing::BarWalk walk(21);
   for (int bar = 1; bar <= 420; ++bar) {  // past the 300 slots of every series
     if (bar == 201) {
-      const double before = r.value(0);
-      setLengths(r, GetParam().after);
+      const double before = r->value(0);
+      setLengths(*r, GetParam().after);
       plain.len = GetParam().after;
-      EXPECT_EQ(r.value(0), before) << "setting a parameter recomputes nothing";
+      EXPECT_EQ(r->value(0), before) << "setting a parameter recomputes nothing";
     }
     const Bar b = walk.next();
-    ASSERT_EQ(feed(r, bar, b), 0);
+    ASSERT_EQ(feed(*r, bar, b), 0);
     plain.calculate(b);
-    ASSERT_EQ(r.value(0), testing::element(plain.ratios, 0)) << "bar " << bar;
-    ASSERT_EQ(r.value(1), plain.signal) << "bar " << bar;
-    ASSERT_EQ(r.ratioSeries.at(1), testing::element(plain.ratios, 1)) << "bar " << bar;
+    ASSERT_EQ(r->value(0), testing::element(plain.ratios, 0)) << "bar " << bar;
+    ASSERT_EQ(r->value(1), plain.signal) << "bar " << bar;
+    ASSERT_EQ(r->ratioSeries.at(1), testing::element(plain.ratios, 1)) << "bar " << bar;
   }
 }
 
@@ -96,15 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RatioMatchesRecomputation,
 
 TEST(Ratio, ScaleEndsOnceTheWindowsAreFull) {
   for (const testing::RatioScaleEnd& c : testing::kRatioScaleEnds) {
-    Ratio r;
-    r.reset();
+    const auto r = testing::created<Ratio>();
     for (int bar = 1; bar <= 40; ++bar) {
-      feed(r, bar, c.bar(bar));
+      feed(*r, bar, c.bar(bar));
       if (bar >= 9) {
-        EXPECT_EQ(r.value(0), c.expected) << c.name << ", bar " << bar;
+        EXPECT_EQ(r->value(0), c.expected) << c.name << ", bar " << bar;
       }
       if (bar >= 13) {
-        EXPECT_EQ(r.value(1), c.expected) << c.name << ", bar " << bar;
+        EXPECT_EQ(r->value(1), c.expected) << c.name << ", bar " << bar;
       }
     }
   }
@@ -113,12 +110,11 @@ TEST(Ratio, ScaleEndsOnceTheWindowsAreFull) {
 TEST(Ratio, EarlyWindowsSeeTheZeroFilledSlots) {
   // A flat market at the first bar: the lowest low of the window is a 0.0 slot,
   // so the close sits at the top of the range.
-  Ratio r;
-  r.reset();
-  feed(r, 1, testing::flatBar(80.0));
-  EXPECT_EQ(r.rangeSeries.at(0), 80.0);
-  EXPECT_EQ(r.value(0), 50.0);
-  EXPECT_EQ(r.value(1), 10.0);  // the average divides by 5 over four 0.0 elements
+  const auto r = testing::created<Ratio>();
+  feed(*r, 1, testing::flatBar(80.0));
+  EXPECT_EQ(r->rangeSeries.at(0), 80.0);
+  EXPECT_EQ(r->value(0), 50.0);
+  EXPECT_EQ(r->value(1), 10.0);  // the average divides by 5 over four 0.0 elements
 }
 
 TEST(Ratio, ParametersAreTruncatedAndClamped) {
@@ -133,10 +129,9 @@ TEST(Ratio, ParametersAreTruncatedAndClamped) {
                         {-0.9, 1},  {299.99, 299}, {2147483647.0, 299}, {17.2, 17}, {1, 1}};
   for (int index = 0; index <= 2; ++index) {
     for (const Case c : cases) {
-      Ratio r;
-      r.reset();
-      r.setParameter(index, c.value);
-      const int32_t lengths[] = {r.lookbackLength, r.sumLength, r.signalLength};
+      const auto r = testing::created<Ratio>();
+      r->setParameter(index, c.value);
+      const int32_t lengths[] = {r->lookbackLength, r->sumLength, r->signalLength};
       for (int other = 0; other <= 2; ++other)
         EXPECT_EQ(lengths[other], other == index ? c.expected : 5) << "index " << index << " value " << c.value;
     }
@@ -144,38 +139,36 @@ TEST(Ratio, ParametersAreTruncatedAndClamped) {
 }
 
 TEST(Ratio, UnknownIndexesAreIgnoredAndReadZero) {
-  Ratio r;
-  r.reset();
-  for (int index : {3, -1, 100, INT_MIN, INT_MAX}) r.setParameter(index, 42);
-  EXPECT_EQ(r.lookbackLength, 5);
-  EXPECT_EQ(r.sumLength, 5);
-  EXPECT_EQ(r.signalLength, 5);
+  const auto r = testing::created<Ratio>();
+  for (int index : {3, -1, 100, INT_MIN, INT_MAX}) r->setParameter(index, 42);
+  EXPECT_EQ(r->lookbackLength, 5);
+  EXPECT_EQ(r->sumLength, 5);
+  EXPECT_EQ(r->signalLength, 5);
   testing::BarWalk walk(2);
-  for (int bar = 1; bar <= 30; ++bar) feed(r, bar, walk.next());
-  ASSERT_NE(r.value(0), 0.0);
-  for (int index : {2, -1, 3, INT_MIN, INT_MAX}) EXPECT_EQ(r.value(index), 0.0) << index;
+  for (int bar = 1; bar <= 30; ++bar) feed(*r, bar, walk.next());
+  ASSERT_NE(r->value(0), 0.0);
+  for (int index : {2, -1, 3, INT_MIN, INT_MAX}) EXPECT_EQ(r->value(index), 0.0) << index;
 }
 
 TEST(Ratio, OnlyNewBarsAdvanceTheOscillator) {
-  Ratio r;
-  r.reset();
+  const auto r = testing::created<Ratio>();
   testing::BarWalk walk(4);
-  for (int bar = 1; bar <= 30; ++bar) feed(r, bar, walk.next());
-  const double ratio = r.value(0), signal = r.value(1), range = r.rangeSeries.at(0);
+  for (int bar = 1; bar <= 30; ++bar) feed(*r, bar, walk.next());
+  const double ratio = r->value(0), signal = r->value(1), range = r->rangeSeries.at(0);
 
-  EXPECT_EQ(feed(r, 30, {50, 500, 1, 499}), 0);  // update of the newest bar
-  EXPECT_EQ(feed(r, 12, {50, 500, 1, 499}), 0);  // an older bar
-  EXPECT_EQ(feed(r, 31, {50, 500, 1, 499}, false), 0);  // stored without calculation
-  EXPECT_EQ(r.value(0), ratio);
-  EXPECT_EQ(r.value(1), signal);
-  EXPECT_EQ(r.rangeSeries.at(0), range);
+  EXPECT_EQ(feed(*r, 30, {50, 500, 1, 499}), 0);  // update of the newest bar
+  EXPECT_EQ(feed(*r, 12, {50, 500, 1, 499}), 0);  // an older bar
+  EXPECT_EQ(feed(*r, 31, {50, 500, 1, 499}, false), 0);  // stored without calculation
+  EXPECT_EQ(r->value(0), ratio);
+  EXPECT_EQ(r->value(1), signal);
+  EXPECT_EQ(r->rangeSeries.at(0), range);
 
   // A jump of bar numbers is one calculation, and it reads the bar stored
   // without calculation.
-  feed(r, 33, {50, 60, 40, 55});
-  EXPECT_EQ(r.ratioSeries.at(1), ratio);
-  EXPECT_EQ(r.rangeSeries.at(1), range);
-  EXPECT_EQ(r.rangeSeries.at(0), 500.0 - 1.0);
+  feed(*r, 33, {50, 60, 40, 55});
+  EXPECT_EQ(r->ratioSeries.at(1), ratio);
+  EXPECT_EQ(r->rangeSeries.at(1), range);
+  EXPECT_EQ(r->rangeSeries.at(0), 500.0 - 1.0);
 }
 
 }  // namespace

@@ -186,7 +186,9 @@ TEST_F(SwingMapTest, SwingLengthRestartsTheDetectorOnly) {
 }
 
 // Creation runs reset once: every parameter takes its row's default, the
-// detector starts at the default length, and no swing is recorded.
+// detector starts at the default length, and no swing is recorded. The defaults
+// are the rows' own: an instance created after another one was changed and fed
+// starts from them all the same.
 TEST_F(SwingMapTest, ResetAppliesEveryRowDefault) {
   EXPECT_EQ(map.swingLength, 5);
   EXPECT_EQ(map.detector.length(), map.swingLength);
@@ -198,13 +200,13 @@ TEST_F(SwingMapTest, ResetAppliesEveryRowDefault) {
   map.setParameter(4, 1);
   feedVaried(15);
   map.swingBars[0] = 12;
-  map.reset();
-  EXPECT_EQ(map.bucketCount, 100);
-  EXPECT_EQ(map.startSwing, 0);
-  EXPECT_EQ(map.endSwing, 1);
-  EXPECT_EQ(map.swingLength, 5);
-  EXPECT_EQ(map.signalLevel, 0);
-  EXPECT_EQ(swings(), slots({}));
+  const auto next = testing::created<SwingMap>();
+  EXPECT_EQ(next->bucketCount, 100);
+  EXPECT_EQ(next->startSwing, 0);
+  EXPECT_EQ(next->endSwing, 1);
+  EXPECT_EQ(next->swingLength, 5);
+  EXPECT_EQ(next->signalLevel, 0);
+  EXPECT_EQ(std::vector<int32_t>(std::begin(next->swingBars), std::end(next->swingBars)), slots({}));
 }
 
 TEST(SwingMap, ParametersComeFromTheCatalogRows) {

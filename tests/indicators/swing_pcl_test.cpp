@@ -50,31 +50,29 @@ void shapeRanges(std::vector<Bar>& bars, const std::vector<size_t>& events, cons
 TEST(SwingPCL, OneSegmentGivesTheLevelsOfFloatPCL) {
   const std::vector<Bar> bars = randomWalk(31, 5000);
   std::mt19937 rng(2);
-  SwingPCL s;
-  FloatPCL f;
-  s.reset();
-  f.reset();
+  const auto s = testing::created<SwingPCL>();
+  const auto f = testing::created<FloatPCL>();
   int events = 0;
   double lastPivot = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     if (i == 1500 || i == 3000) {
       const int length = 3 + static_cast<int>(i / 500), level = i == 1500 ? 2 : 1;
-      s.setParameter(0, length);
-      f.setParameter(0, length);
-      s.setParameter(1, level);
-      f.setParameter(1, level);
+      s->setParameter(0, length);
+      f->setParameter(0, length);
+      s->setParameter(1, level);
+      f->setParameter(1, level);
     }
-    feedNth(s, i, bars[i]);
-    feedNth(f, i, bars[i]);
+    feedNth(*s, i, bars[i]);
+    feedNth(*f, i, bars[i]);
     if (rng() % 3 == 0) {
       const Bar wild{bars[i].open + 1, bars[i].high + 5, bars[i].low - 5, bars[i].close - 1};
-      feedNth(s, i, wild);
-      feedNth(f, i, wild);
+      feedNth(*s, i, wild);
+      feedNth(*f, i, wild);
     }
     for (int k = 0; k < 10; ++k)
-      ASSERT_EQ(std::bit_cast<uint64_t>(s.value(k)), std::bit_cast<uint64_t>(f.value(k))) << i << " " << k;
-    events += s.value(3) != lastPivot;
-    lastPivot = s.value(3);
+      ASSERT_EQ(std::bit_cast<uint64_t>(s->value(k)), std::bit_cast<uint64_t>(f->value(k))) << i << " " << k;
+    events += s->value(3) != lastPivot;
+    lastPivot = s->value(3);
   }
   EXPECT_GT(events, 20);
 }
@@ -97,14 +95,13 @@ TEST_P(SwingPCLSegments, LevelsSpanTheNewestClosedRanges) {
   const std::vector<Extremes> ranges = closedRanges(bars, events);
   const size_t middle = events.size() / 2;
 
-  SwingPCL s;
-  s.reset();
-  s.setParameter(2, c.firstCount);
+  const auto s = testing::created<SwingPCL>();
+  s->setParameter(2, c.firstCount);
   size_t next = 0;
   PivotLevels expected;
   for (size_t i = 0; i < bars.size(); ++i) {
-    if (next == middle && i == events[middle]) s.setParameter(2, c.laterCount);
-    feedNth(s, i, bars[i]);
+    if (next == middle && i == events[middle]) s->setParameter(2, c.laterCount);
+    feedNth(*s, i, bars[i]);
     if (next < events.size() && events[next] == i) {
       const int n = next < middle ? c.firstCount : c.laterCount;
       Extremes e = ranges[next];
@@ -116,7 +113,7 @@ TEST_P(SwingPCLSegments, LevelsSpanTheNewestClosedRanges) {
       expected.compute(e.high, e.low, bars[i - 1].close, bars[i].open);
       ++next;
     }
-    for (int k = 0; k < 10; ++k) ASSERT_EQ(s.value(k), expected.values[k]) << "bar " << i << " level " << k;
+    for (int k = 0; k < 10; ++k) ASSERT_EQ(s->value(k), expected.values[k]) << "bar " << i << " level " << k;
   }
 }
 
@@ -129,14 +126,13 @@ TEST(SwingPCL, ThreeSegmentsTakeTheirHighestHighAndLowestLow) {
   const std::vector<size_t> events = swingEvents(bars, 5, 1);
   ASSERT_GE(events.size(), 5u);
   shapeRanges(bars, events, {{0, 0}, {0, 0}, {10, 8}, {12, 9}, {11, 7}});
-  SwingPCL s;
-  s.reset();
-  s.setParameter(2, 3);
-  for (size_t i = 0; i <= events[4]; ++i) feedNth(s, i, bars[i]);
-  EXPECT_EQ(s.value(3), (7 + 12 + bars[events[4] - 1].close) / 3);
-  EXPECT_EQ(s.value(4), bars[events[4]].open);
-  EXPECT_EQ(s.value(5), bars[events[4] - 1].close);
-  EXPECT_EQ(s.value(6), (7 + 12 + bars[events[4]].open) / 3);
+  const auto s = testing::created<SwingPCL>();
+  s->setParameter(2, 3);
+  for (size_t i = 0; i <= events[4]; ++i) feedNth(*s, i, bars[i]);
+  EXPECT_EQ(s->value(3), (7 + 12 + bars[events[4] - 1].close) / 3);
+  EXPECT_EQ(s->value(4), bars[events[4]].open);
+  EXPECT_EQ(s->value(5), bars[events[4] - 1].close);
+  EXPECT_EQ(s->value(6), (7 + 12 + bars[events[4]].open) / 3);
 }
 
 TEST(SwingPCL, OnlyTheTenNewestRangesAreKept) {
@@ -144,19 +140,18 @@ TEST(SwingPCL, OnlyTheTenNewestRangesAreKept) {
   const std::vector<size_t> events = swingEvents(bars, 5, 1);
   ASSERT_GE(events.size(), 13u);
   shapeRanges(bars, events, {{0, 0}, {1000, 1}});
-  SwingPCL s;
-  s.reset();
-  s.setParameter(2, 10);
+  const auto s = testing::created<SwingPCL>();
+  s->setParameter(2, 10);
   for (size_t i = 0; i <= events[11]; ++i) {
-    feedNth(s, i, bars[i]);
+    feedNth(*s, i, bars[i]);
     if (i == events[10]) {
       // Ranges 1 to 10: the extreme range is the oldest kept.
-      EXPECT_EQ(s.value(3), (1 + 1000 + bars[i - 1].close) / 3);
+      EXPECT_EQ(s->value(3), (1 + 1000 + bars[i - 1].close) / 3);
     }
   }
   // Ranges 2 to 11: it is gone.
-  EXPECT_LT(s.value(3), (1 + 1000 + bars[events[11] - 1].close) / 3 - 1);
-  EXPECT_GT(s.value(3), 50.0);
+  EXPECT_LT(s->value(3), (1 + 1000 + bars[events[11] - 1].close) / 3 - 1);
+  EXPECT_GT(s->value(3), 50.0);
 }
 
 TEST(SwingPCL, ParametersAreClampedToTheirRanges) {
@@ -171,29 +166,26 @@ TEST(SwingPCL, ParametersAreClampedToTheirRanges) {
       {0, 300, 299, 1, 1},    {0, -3, 1, 1, 1},   {3, 4, 5, 1, 1},      {-1, 4, 5, 1, 1},
   };
   for (const Case& c : cases) {
-    SwingPCL s;
-    s.reset();
-    s.setParameter(c.index, c.value);
-    EXPECT_EQ(s.range.detector.length(), c.length) << c.index << " = " << c.value;
-    EXPECT_EQ(s.range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
-    EXPECT_EQ(s.segmentCount, c.segmentCount) << c.index << " = " << c.value;
+    const auto s = testing::created<SwingPCL>();
+    s->setParameter(c.index, c.value);
+    EXPECT_EQ(s->range.detector.length(), c.length) << c.index << " = " << c.value;
+    EXPECT_EQ(s->range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
+    EXPECT_EQ(s->segmentCount, c.segmentCount) << c.index << " = " << c.value;
   }
 }
 
 TEST(SwingPCL, ResetSetsTheDefaultsOfItsParameterRows) {
-  SwingPCL s;
-  s.reset();
-  EXPECT_EQ(s.range.detector.length(), findParam(tables::kSwingPclParams, 0)->defaultValue);
-  EXPECT_EQ(s.range.signalLevel, findParam(tables::kSwingPclParams, 1)->defaultValue);
-  EXPECT_EQ(s.segmentCount, findParam(tables::kSwingPclParams, 2)->defaultValue);
+  const auto s = testing::created<SwingPCL>();
+  EXPECT_EQ(s->range.detector.length(), findParam(tables::kSwingPclParams, 0)->defaultValue);
+  EXPECT_EQ(s->range.signalLevel, findParam(tables::kSwingPclParams, 1)->defaultValue);
+  EXPECT_EQ(s->segmentCount, findParam(tables::kSwingPclParams, 2)->defaultValue);
 }
 
 TEST(SwingPCL, OutputsOutsideTheTableAnswerZero) {
-  SwingPCL s;
-  s.reset();
-  s.levels.compute(12, 8, 11.5, 11);
-  for (int index : {10, -1, INT_MIN, INT_MAX}) EXPECT_EQ(s.value(index), 0.0) << index;
-  EXPECT_EQ(s.value(9), s.levels.values[9]);
+  const auto s = testing::created<SwingPCL>();
+  s->levels.compute(12, 8, 11.5, 11);
+  for (int index : {10, -1, INT_MIN, INT_MAX}) EXPECT_EQ(s->value(index), 0.0) << index;
+  EXPECT_EQ(s->value(9), s->levels.values[9]);
 }
 
 }  // namespace

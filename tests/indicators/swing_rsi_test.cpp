@@ -30,12 +30,11 @@ using test::valueAreaOf;
 Profile outputs(const SwingRSI& s) { return {s.value(0), s.value(1), s.value(2)}; }
 
 TEST(SwingRSI, ResetSetsTheDefaults) {
-  SwingRSI s;
-  s.reset();
-  EXPECT_EQ(s.detector.length(), 5);
-  EXPECT_EQ(s.signalLevel, 1);
-  EXPECT_EQ(s.profileWindow, 10);
-  for (int i = -1; i < 30; ++i) EXPECT_EQ(s.value(i), 0.0) << i;
+  const auto s = testing::created<SwingRSI>();
+  EXPECT_EQ(s->detector.length(), 5);
+  EXPECT_EQ(s->signalLevel, 1);
+  EXPECT_EQ(s->profileWindow, 10);
+  for (int i = -1; i < 30; ++i) EXPECT_EQ(s->value(i), 0.0) << i;
 }
 
 TEST(SwingRSI, ParametersAreTruncatedAndClamped) {
@@ -51,24 +50,22 @@ TEST(SwingRSI, ParametersAreTruncatedAndClamped) {
       {2, 25.99, 25}, {2, 0.0, 1}, {2, 1e9, 299},   {2, -5.0, 1},
   };
   for (const Case& c : cases) {
-    SwingRSI s;
-    s.reset();
-    s.setParameter(c.index, c.value);
-    const int got = c.index == 0 ? s.detector.length() : c.index == 1 ? s.signalLevel : s.profileWindow;
+    const auto s = testing::created<SwingRSI>();
+    s->setParameter(c.index, c.value);
+    const int got = c.index == 0 ? s->detector.length() : c.index == 1 ? s->signalLevel : s->profileWindow;
     EXPECT_EQ(got, c.expected) << "parameter " << c.index << " = " << c.value;
   }
 }
 
 TEST(SwingRSI, WithoutTheDownloadParametersThreeAndFourAreIgnored) {
-  SwingRSI s;
-  s.reset();
-  s.setParameter(3, 1.0);
-  s.setParameter(4, 3.0);
-  s.setParameter(-1, 2.0);
-  EXPECT_FALSE(s.downloadRequested);
-  EXPECT_EQ(s.boxInterval, 0);
-  EXPECT_EQ(s.signalLevel, 1);
-  EXPECT_EQ(s.profileWindow, 10);
+  const auto s = testing::created<SwingRSI>();
+  s->setParameter(3, 1.0);
+  s->setParameter(4, 3.0);
+  s->setParameter(-1, 2.0);
+  EXPECT_FALSE(s->downloadRequested);
+  EXPECT_EQ(s->boxInterval, 0);
+  EXPECT_EQ(s->signalLevel, 1);
+  EXPECT_EQ(s->profileWindow, 10);
 }
 
 struct ProfileCase {
@@ -87,22 +84,21 @@ TEST_P(SwingRSIProfile, EachQualifyingSignalPublishesTheValueAreaOfTheWindow) {
   const std::vector<size_t> events = swingEvents(bars, length, level);
   ASSERT_GE(events.size(), 5u);
 
-  SwingRSI s;
-  s.reset();
-  s.setParameter(0, length);
-  s.setParameter(1, level);
-  s.setParameter(2, window);
+  const auto s = testing::created<SwingRSI>();
+  s->setParameter(0, length);
+  s->setParameter(1, level);
+  s->setParameter(2, window);
   Profile expected;
   size_t next = 0, changes = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
-    ASSERT_EQ(feedWithVolume(s, i, bars[i]), 0);
+    ASSERT_EQ(feedWithVolume(*s, i, bars[i]), 0);
     if (next < events.size() && events[next] == i) {
       const Profile before = expected;
-      expected = valueAreaOf(s, window);
+      expected = valueAreaOf(*s, window);
       changes += !(expected == before);
       ++next;
     }
-    ASSERT_EQ(outputs(s), expected) << "bar " << i;
+    ASSERT_EQ(outputs(*s), expected) << "bar " << i;
   }
   EXPECT_GT(changes, events.size() / 4);  // the outputs do move
 }
@@ -113,47 +109,44 @@ INSTANTIATE_TEST_SUITE_P(Settings, SwingRSIProfile,
 
 TEST(SwingRSI, UpdatesOfTheNewestBarAreNotSeen) {
   const std::vector<Bar> bars = randomWalk(11, 400);
-  SwingRSI plain, updated;
-  plain.reset();
-  updated.reset();
+  const auto plain = testing::created<SwingRSI>(), updated = testing::created<SwingRSI>();
   for (size_t i = 0; i < bars.size(); ++i) {
-    feedWithVolume(plain, i, bars[i]);
-    feedWithVolume(updated, i, bars[i]);
+    feedWithVolume(*plain, i, bars[i]);
+    feedWithVolume(*updated, i, bars[i]);
     // The same bar number again, with another close: no new bar.
     Bar moved = bars[i];
     moved.close += 5.0;
-    EXPECT_EQ(feedWithVolume(updated, i, moved), 0);
-    feedWithVolume(updated, i, bars[i]);
-    ASSERT_EQ(updated.detector.barsSeen(), plain.detector.barsSeen());
-    ASSERT_EQ(outputs(updated), outputs(plain)) << "bar " << i;
+    EXPECT_EQ(feedWithVolume(*updated, i, moved), 0);
+    feedWithVolume(*updated, i, bars[i]);
+    ASSERT_EQ(updated->detector.barsSeen(), plain->detector.barsSeen());
+    ASSERT_EQ(outputs(*updated), outputs(*plain)) << "bar " << i;
   }
 }
 
 TEST(SwingRSI, ANewSwingLengthRestartsTheDetectorAndKeepsTheOutputs) {
   const std::vector<Bar> bars = randomWalk(3, 600);
-  SwingRSI s;
-  s.reset();
+  const auto s = testing::created<SwingRSI>();
   SwingDetector reference;
   reference.setLength(5);
   for (size_t i = 0; i < 300; ++i) {
-    feedWithVolume(s, i, bars[i]);
+    feedWithVolume(*s, i, bars[i]);
     reference.update(bars[i].open, bars[i].close);
   }
-  const Profile kept = outputs(s);
+  const Profile kept = outputs(*s);
   ASSERT_NE(kept.peak, 0.0);
-  s.setParameter(0, 9);
-  EXPECT_EQ(s.detector.barsSeen(), 0);
-  EXPECT_EQ(s.detector.length(), 9);
-  EXPECT_EQ(outputs(s), kept);
+  s->setParameter(0, 9);
+  EXPECT_EQ(s->detector.barsSeen(), 0);
+  EXPECT_EQ(s->detector.length(), 9);
+  EXPECT_EQ(outputs(*s), kept);
 
   // From here on the signals are those of the reference restarted at length 9.
   reference.setLength(9);
   Profile expected = kept;
   for (size_t i = 300; i < bars.size(); ++i) {
-    feedWithVolume(s, i, bars[i]);
+    feedWithVolume(*s, i, bars[i]);
     if (std::abs(reference.update(bars[i].open, bars[i].close)) >= 1)
-      expected = valueAreaOf(s, 10);
-    ASSERT_EQ(outputs(s), expected) << "bar " << i;
+      expected = valueAreaOf(*s, 10);
+    ASSERT_EQ(outputs(*s), expected) << "bar " << i;
   }
 }
 
@@ -161,15 +154,14 @@ TEST(SwingRSI, OutputsStayZeroUntilTheFirstQualifyingSignal) {
   const std::vector<Bar> bars = randomWalk(5, 500);
   const std::vector<size_t> events = swingEvents(bars, 5, 3);
   ASSERT_FALSE(events.empty());
-  SwingRSI s;
-  s.reset();
-  s.setParameter(1, 3);
+  const auto s = testing::created<SwingRSI>();
+  s->setParameter(1, 3);
   for (size_t i = 0; i < events[0]; ++i) {
-    feedWithVolume(s, i, bars[i]);
-    ASSERT_EQ(outputs(s), Profile{}) << "bar " << i;
+    feedWithVolume(*s, i, bars[i]);
+    ASSERT_EQ(outputs(*s), Profile{}) << "bar " << i;
   }
-  feedWithVolume(s, events[0], bars[events[0]]);
-  EXPECT_NE(outputs(s), Profile{});
+  feedWithVolume(*s, events[0], bars[events[0]]);
+  EXPECT_NE(outputs(*s), Profile{});
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "set_parameters.h"
+#include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
 
 namespace qvr {
@@ -23,7 +25,8 @@ class VDVRSumTest : public ::testing::Test {
   // The stochastic's input of a calculation that opened a new day.
   double openingInput() const { return ind.stochastic.periodLow[0]; }
 
-  VDVRSum ind;
+  const std::unique_ptr<VDVRSum> instance = testing::created<VDVRSum>();
+  VDVRSum& ind = *instance;
 };
 
 TEST_F(VDVRSumTest, OneOutputForEveryIndex) {
@@ -68,10 +71,10 @@ TEST_F(VDVRSumTest, VolumeScalesTheCentredLocation) {
       {"flat market", 11, 11, 11, 3, 5, -0.5 * std::log(8.0)},
   };
   for (const Case& c : cases) {
-    VDVRSum fresh;
-    setParameters(fresh, {1, 1, 1, 1, 1});
-    fresh.setBar({1, kDay, 930, c.close, c.high, c.low, c.close, c.volume1, c.volume2}, true);
-    EXPECT_EQ(fresh.stochastic.periodLow[0], c.expected) << c.name;
+    const auto fresh = testing::created<VDVRSum>();
+    setParameters(*fresh, {1, 1, 1, 1, 1});
+    fresh->setBar({1, kDay, 930, c.close, c.high, c.low, c.close, c.volume1, c.volume2}, true);
+    EXPECT_EQ(fresh->stochastic.periodLow[0], c.expected) << c.name;
   }
 }
 

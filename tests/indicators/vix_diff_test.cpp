@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "set_parameters.h"
 #include "support/bars.h"
@@ -24,7 +25,8 @@ class VixDiffTest : public ::testing::Test {
 
   void feed(const BarInput& b) { EXPECT_EQ(ind.setBar(b, true), 0); }
 
-  VixDiff ind;
+  const std::unique_ptr<VixDiff> instance = testing::created<VixDiff>();
+  VixDiff& ind = *instance;
 };
 
 TEST_F(VixDiffTest, OscillatorAndSignalOfTheMidpointReading) {
@@ -142,14 +144,14 @@ TEST_F(VixDiffTest, MomentumHeldOnIntradayButNotOnDailyBars) {
     int heldAfterTheFirstBar;  // of bars 2..6
   };
   for (const Case& c : {Case{"intraday", 6, 3}, Case{"daily", 1, 0}}) {
-    VixDiff vix;
-    setParameters(vix, {5, 2, 2, 2, 2});
+    const auto vix = testing::created<VixDiff>();
+    setParameters(*vix, {5, 2, 2, 2, 2});
     int held = 0;
     double last = 0;
     for (int32_t bar = 1; bar <= 6; ++bar) {
-      vix.setBar(midBar(bar, kDay + (bar - 1) / c.barsPerDay, 10.0 * bar * bar, 7), true);
-      if (bar > 1 && vix.flow.lastValue == last) ++held;
-      last = vix.flow.lastValue;
+      vix->setBar(midBar(bar, kDay + (bar - 1) / c.barsPerDay, 10.0 * bar * bar, 7), true);
+      if (bar > 1 && vix->flow.lastValue == last) ++held;
+      last = vix->flow.lastValue;
     }
     EXPECT_EQ(held, c.heldAfterTheFirstBar) << c.name;
   }

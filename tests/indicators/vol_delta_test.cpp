@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "set_parameters.h"
+#include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
 
 namespace qvr {
@@ -10,13 +13,12 @@ namespace {
 
 class VolDeltaTest : public ::testing::Test {
  protected:
-  void SetUp() override { ind.reset(); }
-
   void feed(int32_t bar, double volume1, double volume2) {
     EXPECT_EQ(ind.setBar({bar, 20240102, 930, 10, 11, 9, 10, volume1, volume2}, true), 0);
   }
 
-  VolDelta ind;
+  const std::unique_ptr<VolDelta> instance = testing::created<VolDelta>();
+  VolDelta& ind = *instance;
 };
 
 TEST_F(VolDeltaTest, ResetSetsTheDefaults) {

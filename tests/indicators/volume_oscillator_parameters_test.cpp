@@ -8,6 +8,7 @@
 #include "indicators/vdvr_sum.h"
 #include "indicators/vix_diff.h"
 #include "indicators/vol_delta.h"
+#include "support/bars.h"
 
 namespace qvr {
 namespace {
@@ -36,23 +37,24 @@ struct Slot {
 
 template <typename T>
 void checkParameters(const std::vector<Slot<T>>& slots) {
+  const auto start = testing::created<T>();
   for (const Slot<T>& slot : slots) {
     for (const HostValue& v : kHostValues) {
-      T ind;
-      ind.setParameter(slot.index, v.value);
-      EXPECT_EQ(ind.*slot.member, slot.upTo19 ? v.upTo19 : v.upTo299) << "index " << slot.index << " value " << v.value;
+      const auto ind = testing::created<T>();
+      ind->setParameter(slot.index, v.value);
+      EXPECT_EQ((*ind).*slot.member, slot.upTo19 ? v.upTo19 : v.upTo299) << "index " << slot.index << " value " << v.value;
       // No other member moved.
       for (const Slot<T>& other : slots) {
         if (other.index == slot.index) continue;
-        EXPECT_EQ(ind.*other.member, 0) << "index " << slot.index;
+        EXPECT_EQ((*ind).*other.member, (*start).*other.member) << "index " << slot.index;
       }
     }
   }
   // Indexes without a row are ignored.
-  T ind;
+  const auto ind = testing::created<T>();
   for (int index : {-1, 5, 17, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
-    ind.setParameter(index, 9);
-  for (const Slot<T>& slot : slots) EXPECT_EQ(ind.*slot.member, 0);
+    ind->setParameter(index, 9);
+  for (const Slot<T>& slot : slots) EXPECT_EQ((*ind).*slot.member, (*start).*slot.member);
 }
 
 TEST(VolumeOscillatorParameters, VolDelta) {
@@ -77,15 +79,13 @@ TEST(VolumeOscillatorParameters, VixDiff) {
 
 // VDVRS and VIXDIFF have no defaults: their parameters stay 0 through reset.
 TEST(VolumeOscillatorParameters, NoDefaultsForVdvrsAndVixDiff) {
-  VDVRSum vdvrs;
-  vdvrs.reset();
-  for (int32_t p : {vdvrs.volumeSumLength, vdvrs.averageLength, vdvrs.stochasticPeriods, vdvrs.lookbackLength,
-                    vdvrs.ratioSumLength})
+  const auto vdvrs = testing::created<VDVRSum>();
+  for (int32_t p : {vdvrs->volumeSumLength, vdvrs->averageLength, vdvrs->stochasticPeriods, vdvrs->lookbackLength,
+                    vdvrs->ratioSumLength})
     EXPECT_EQ(p, 0);
-  VixDiff vix;
-  vix.reset();
-  for (int32_t p : {vix.momentumLength, vix.smoothingLength, vix.differenceLength, vix.stochasticPeriods,
-                    vix.signalLength})
+  const auto vix = testing::created<VixDiff>();
+  for (int32_t p : {vix->momentumLength, vix->smoothingLength, vix->differenceLength, vix->stochasticPeriods,
+                    vix->signalLength})
     EXPECT_EQ(p, 0);
 }
 

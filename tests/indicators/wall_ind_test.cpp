@@ -30,18 +30,17 @@ constexpr DayBar kTightDay{1, 1, 50, 50.2, 49.8, 50};
 constexpr DayBar kTightNext{2, 2, 50.1, 50.3, 49.9, 50};
 
 TEST(WallInd, TightWallIsShown) {
-  WallInd w;
-  w.reset();
-  feedDay(w, kTightDay);
-  EXPECT_FALSE(w.wallValid);  // the first range is built on zeros
-  feedDay(w, kTightNext);
+  const auto w = testing::created<WallInd>();
+  feedDay(*w, kTightDay);
+  EXPECT_FALSE(w->wallValid);  // the first range is built on zeros
+  feedDay(*w, kTightNext);
   // P = 50, Q = (100 + 50.1) / 3; deviations 0.1 / 3, 0 and 0.1 with k = 2.
-  ASSERT_TRUE(w.wallValid);
-  EXPECT_EQ(w.value(0), 50.0);
-  EXPECT_EQ(w.value(1), 50.1);
-  EXPECT_NEAR(w.value(2), 16.0 / 9.0, 1e-12);
-  EXPECT_EQ(w.value(3), 0.0);
-  EXPECT_EQ(w.value(-1), 0.0);
+  ASSERT_TRUE(w->wallValid);
+  EXPECT_EQ(w->value(0), 50.0);
+  EXPECT_EQ(w->value(1), 50.1);
+  EXPECT_NEAR(w->value(2), 16.0 / 9.0, 1e-12);
+  EXPECT_EQ(w->value(3), 0.0);
+  EXPECT_EQ(w->value(-1), 0.0);
 }
 
 struct WideCase {
@@ -55,15 +54,14 @@ class WallIndWide : public ::testing::TestWithParam<WideCase> {};
 
 TEST_P(WallIndWide, WideWallIsStoredButHidden) {
   const WideCase c = GetParam();
-  WallInd w;
-  w.reset();
-  feedDay(w, {1, 1, 10, 12, 8, 11});
-  feedDay(w, {2, 2, 10.5, 11, 10, c.close});
-  EXPECT_FALSE(w.wallValid);
-  EXPECT_EQ(w.wallLow, 30.5 / 3);
-  EXPECT_EQ(w.wallHigh, 11.0);
-  EXPECT_NEAR(w.wallScore, c.score, 1e-9 * c.score);
-  for (int index : {0, 1, 2}) EXPECT_EQ(w.value(index), 0.0) << index;
+  const auto w = testing::created<WallInd>();
+  feedDay(*w, {1, 1, 10, 12, 8, 11});
+  feedDay(*w, {2, 2, 10.5, 11, 10, c.close});
+  EXPECT_FALSE(w->wallValid);
+  EXPECT_EQ(w->wallLow, 30.5 / 3);
+  EXPECT_EQ(w->wallHigh, 11.0);
+  EXPECT_NEAR(w->wallScore, c.score, 1e-9 * c.score);
+  for (int index : {0, 1, 2}) EXPECT_EQ(w->value(index), 0.0) << index;
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, WallIndWide,
@@ -76,10 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Closes, WallIndWide,
 // other bits.
 TEST(WallInd, ReferencesAndScoreKeepTheirGrouping) {
   const double Hs = 52.77, Ls = 38.45, Cp = 64.43, O = 30.7, C0 = 44.18;
-  WallInd w;
-  w.reset();
-  feedDay(w, {1, 1, 40, Hs, Ls, Cp});  // the first range end: this bar alone starts the next range
-  feedDay(w, {2, 2, O, 45, 30, C0});
+  const auto w = testing::created<WallInd>();
+  feedDay(*w, {1, 1, 40, Hs, Ls, Cp});  // the first range end: this bar alone starts the next range
+  feedDay(*w, {2, 2, O, 45, 30, C0});
 
   const double P = (Cp + (Hs + Ls)) / 3, Q = ((Hs + Ls) + O) / 3, k = 100 / C0;
   const double d1 = std::fabs(P - Q), d2 = std::fabs(P - Cp), d3 = std::fabs(P - O);
@@ -92,39 +89,37 @@ TEST(WallInd, ReferencesAndScoreKeepTheirGrouping) {
   ASSERT_NE(score, 100 * m * a * k * k);
   ASSERT_NE(score, (m * 100) * k * (a * k));
 
-  EXPECT_EQ(w.wallScore, score);
-  EXPECT_EQ(w.wallLow, std::min(std::min(O, P), std::min(Cp, Q)));
-  EXPECT_EQ(w.wallHigh, std::max(std::max(O, P), std::max(Cp, Q)));
-  EXPECT_FALSE(w.wallValid);  // far above the default limit
+  EXPECT_EQ(w->wallScore, score);
+  EXPECT_EQ(w->wallLow, std::min(std::min(O, P), std::min(Cp, Q)));
+  EXPECT_EQ(w->wallHigh, std::max(std::max(O, P), std::max(Cp, Q)));
+  EXPECT_FALSE(w->wallValid);  // far above the default limit
 }
 
 TEST(WallInd, UpdatesChangeNothingNotEvenThePreviousClose) {
-  WallInd w;
-  w.reset();
-  feedDay(w, kTightDay);
-  feedDay(w, {1, 1, 40, 80, 20, 70});  // the same bar again: an update
-  feedDay(w, {1, 1, 40, 80, 20, 70}, false);
-  EXPECT_EQ(w.previousClose, 50.0);
-  EXPECT_EQ(w.range.runningHigh, 50.2);
-  feedDay(w, kTightNext);
-  EXPECT_EQ(w.value(0), 50.0);
-  EXPECT_EQ(w.value(1), 50.1);
-  EXPECT_NEAR(w.value(2), 16.0 / 9.0, 1e-12);
+  const auto w = testing::created<WallInd>();
+  feedDay(*w, kTightDay);
+  feedDay(*w, {1, 1, 40, 80, 20, 70});  // the same bar again: an update
+  feedDay(*w, {1, 1, 40, 80, 20, 70}, false);
+  EXPECT_EQ(w->previousClose, 50.0);
+  EXPECT_EQ(w->range.runningHigh, 50.2);
+  feedDay(*w, kTightNext);
+  EXPECT_EQ(w->value(0), 50.0);
+  EXPECT_EQ(w->value(1), 50.1);
+  EXPECT_NEAR(w->value(2), 16.0 / 9.0, 1e-12);
 }
 
 TEST(WallInd, NegativeLimitHidesWallsFromTheNextRangeEnd) {
-  WallInd w;
-  w.reset();
-  feedDay(w, kTightDay);
-  feedDay(w, kTightNext);
-  w.setParameter(3, -0.5);
-  EXPECT_EQ(w.value(0), 50.0);  // nothing recomputed until the next range end
-  feedDay(w, {3, 2, 50, 50.2, 49.9, 50});
-  EXPECT_EQ(w.value(0), 50.0);  // same date: no range end
-  feedDay(w, {4, 3, 50, 50.1, 49.9, 50});
-  EXPECT_FALSE(w.wallValid);
-  EXPECT_EQ(w.value(0), 0.0);
-  EXPECT_NE(w.wallLow, 0.0);  // mode 0 stores the wall all the same
+  const auto w = testing::created<WallInd>();
+  feedDay(*w, kTightDay);
+  feedDay(*w, kTightNext);
+  w->setParameter(3, -0.5);
+  EXPECT_EQ(w->value(0), 50.0);  // nothing recomputed until the next range end
+  feedDay(*w, {3, 2, 50, 50.2, 49.9, 50});
+  EXPECT_EQ(w->value(0), 50.0);  // same date: no range end
+  feedDay(*w, {4, 3, 50, 50.1, 49.9, 50});
+  EXPECT_FALSE(w->wallValid);
+  EXPECT_EQ(w->value(0), 0.0);
+  EXPECT_NE(w->wallLow, 0.0);  // mode 0 stores the wall all the same
 }
 
 TEST(WallInd, ParametersFollowTheirRules) {
@@ -142,28 +137,26 @@ TEST(WallInd, ParametersFollowTheirRules) {
       {3, 1e308, 0, 5, 1, 1e308}, {4, 1, 0, 5, 1, 10},   {-1, 1, 0, 5, 1, 10},
   };
   for (const Case& c : cases) {
-    WallInd w;
-    w.reset();
-    w.setParameter(c.index, c.value);
-    EXPECT_EQ(w.wallMode, c.mode) << c.index << " = " << c.value;
-    EXPECT_EQ(w.range.detector.length(), c.length) << c.index << " = " << c.value;
-    EXPECT_EQ(w.range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
-    EXPECT_EQ(w.wallLimit, c.limit) << c.index << " = " << c.value;
+    const auto w = testing::created<WallInd>();
+    w->setParameter(c.index, c.value);
+    EXPECT_EQ(w->wallMode, c.mode) << c.index << " = " << c.value;
+    EXPECT_EQ(w->range.detector.length(), c.length) << c.index << " = " << c.value;
+    EXPECT_EQ(w->range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
+    EXPECT_EQ(w->wallLimit, c.limit) << c.index << " = " << c.value;
   }
-  WallInd w;
-  w.setParameter(3, kNaN);
-  EXPECT_TRUE(std::isnan(w.wallLimit));
+  const auto w = testing::created<WallInd>();
+  w->setParameter(3, kNaN);
+  EXPECT_TRUE(std::isnan(w->wallLimit));
 }
 
 TEST(WallInd, ResetSetsTheDefaultsOfItsParameterRows) {
-  WallInd w;
-  w.reset();
-  EXPECT_EQ(w.wallMode, findParam(tables::kWallIndParams, 0)->defaultValue);
-  EXPECT_EQ(w.range.swingLength, findParam(tables::kWallIndParams, 1)->defaultValue);
-  EXPECT_EQ(w.range.detector.length(), findParam(tables::kWallIndParams, 1)->defaultValue);
-  EXPECT_EQ(w.range.signalLevel, findParam(tables::kWallIndParams, 2)->defaultValue);
-  EXPECT_EQ(w.wallLimit, findParam(tables::kWallIndParams, 3)->defaultValue);
-  EXPECT_FALSE(w.wallValid);
+  const auto w = testing::created<WallInd>();
+  EXPECT_EQ(w->wallMode, findParam(tables::kWallIndParams, 0)->defaultValue);
+  EXPECT_EQ(w->range.swingLength, findParam(tables::kWallIndParams, 1)->defaultValue);
+  EXPECT_EQ(w->range.detector.length(), findParam(tables::kWallIndParams, 1)->defaultValue);
+  EXPECT_EQ(w->range.signalLevel, findParam(tables::kWallIndParams, 2)->defaultValue);
+  EXPECT_EQ(w->wallLimit, findParam(tables::kWallIndParams, 3)->defaultValue);
+  EXPECT_FALSE(w->wallValid);
 }
 
 // Swing mode on a slow walk near 1000, where the open of each bar is the close
@@ -183,28 +176,27 @@ TEST(WallInd, SwingModeDropsWallsAboveTheLimit) {
     }
   }
 
-  WallInd w;
-  w.reset();
-  w.setParameter(0, 1);
+  const auto w = testing::created<WallInd>();
+  w->setParameter(0, 1);
   size_t next = 0;
   int dropped = 0, taken = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
-    const double low = w.value(0), high = w.value(1), score = w.value(2);
-    feedNth(w, i, bars[i], static_cast<int>(i));  // a new date on every bar: ignored in mode 1
+    const double low = w->value(0), high = w->value(1), score = w->value(2);
+    feedNth(*w, i, bars[i], static_cast<int>(i));  // a new date on every bar: ignored in mode 1
     const bool ends = next < events.size() && events[next] == i;
     if (ends && next > 0 && !wide[next]) {
-      ASSERT_TRUE(w.wallValid) << i;
-      EXPECT_LE(w.value(0), bars[i - 1].close) << i;
-      EXPECT_GE(w.value(1), bars[i - 1].close) << i;
-      EXPECT_LT(w.value(1) - w.value(0), 0.1) << i;
-      EXPECT_LT(w.value(2), 1.0) << i;
+      ASSERT_TRUE(w->wallValid) << i;
+      EXPECT_LE(w->value(0), bars[i - 1].close) << i;
+      EXPECT_GE(w->value(1), bars[i - 1].close) << i;
+      EXPECT_LT(w->value(1) - w->value(0), 0.1) << i;
+      EXPECT_LT(w->value(2), 1.0) << i;
       ++taken;
     } else {
       // Wide walls, the first range (built on zeros) and bars inside a range
       // leave the outputs as they were.
-      ASSERT_EQ(w.value(0), low) << i;
-      ASSERT_EQ(w.value(1), high) << i;
-      ASSERT_EQ(w.value(2), score) << i;
+      ASSERT_EQ(w->value(0), low) << i;
+      ASSERT_EQ(w->value(1), high) << i;
+      ASSERT_EQ(w->value(2), score) << i;
       dropped += ends;
     }
     next += ends;
@@ -215,16 +207,15 @@ TEST(WallInd, SwingModeDropsWallsAboveTheLimit) {
 
 TEST(WallInd, DetectorIsFedInSwingModeOnly) {
   const std::vector<Bar> bars = randomWalk(3, 300);
-  WallInd w;
-  w.reset();
-  for (size_t i = 0; i < 100; ++i) feedNth(w, i, bars[i], static_cast<int>(i / 10));
-  EXPECT_EQ(w.range.detector.barsSeen(), 0);
-  w.setParameter(0, 1);
-  for (size_t i = 100; i < 200; ++i) feedNth(w, i, bars[i], static_cast<int>(i / 10));
-  EXPECT_EQ(w.range.detector.barsSeen(), 100);
-  w.setParameter(0, 0);
-  for (size_t i = 200; i < 300; ++i) feedNth(w, i, bars[i], static_cast<int>(i / 10));
-  EXPECT_EQ(w.range.detector.barsSeen(), 100);
+  const auto w = testing::created<WallInd>();
+  for (size_t i = 0; i < 100; ++i) feedNth(*w, i, bars[i], static_cast<int>(i / 10));
+  EXPECT_EQ(w->range.detector.barsSeen(), 0);
+  w->setParameter(0, 1);
+  for (size_t i = 100; i < 200; ++i) feedNth(*w, i, bars[i], static_cast<int>(i / 10));
+  EXPECT_EQ(w->range.detector.barsSeen(), 100);
+  w->setParameter(0, 0);
+  for (size_t i = 200; i < 300; ++i) feedNth(*w, i, bars[i], static_cast<int>(i / 10));
+  EXPECT_EQ(w->range.detector.barsSeen(), 100);
 }
 
 }  // namespace

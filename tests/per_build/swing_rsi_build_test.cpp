@@ -150,27 +150,26 @@ test::ValueArea outputs(const SwingRSI& s) { return {s.value(0), s.value(1), s.v
 // of the newest bar included; the others once per new bar.
 TEST(SwingRSIBuildFeed, TheDetectorSeesUpdatesOnlyWhereTheBuildSaysSo) {
   const std::vector<Bar> bars = randomWalk(17, 1500);
-  SwingRSI s;
-  s.reset();
+  const auto s = testing::created<SwingRSI>();
   SwingDetector reference;
   reference.setLength(5);
   test::ValueArea expected;
   int rebuilt = 0;
   auto follow = [&](int code) {
     if (std::abs(code) < 1) return;
-    expected = test::valueAreaOf(s, 10);
+    expected = test::valueAreaOf(*s, 10);
     ++rebuilt;
   };
   for (size_t i = 0; i < bars.size(); ++i) {
     const Bar& b = bars[i];
-    ASSERT_EQ(feedWithVolume(s, i, b), 0);
+    ASSERT_EQ(feedWithVolume(*s, i, b), 0);
     follow(kDownloads ? reference.updateBar(b.open, b.close, true)
                       : reference.update(b.open, b.close));
-    ASSERT_EQ(outputs(s), expected) << "bar " << i;
+    ASSERT_EQ(outputs(*s), expected) << "bar " << i;
     const Bar moved{b.open, b.high + 2, b.low - 2, b.close + (i % 2 ? 1.5 : -1.5)};
-    ASSERT_EQ(feedWithVolume(s, i, moved), 0);
+    ASSERT_EQ(feedWithVolume(*s, i, moved), 0);
     if constexpr (kDownloads) follow(reference.updateBar(moved.open, moved.close, false));
-    ASSERT_EQ(outputs(s), expected) << "update of bar " << i;
+    ASSERT_EQ(outputs(*s), expected) << "update of bar " << i;
   }
   EXPECT_GT(rebuilt, 50);
 }

@@ -12,6 +12,7 @@ struct ParamCase {
   const char* key;
   int index;
   double value;
+  const char* name = "";
 };
 
 class ParamText : public ::testing::TestWithParam<ParamCase> {};
@@ -24,6 +25,7 @@ TEST_P(ParamText, Parses) {
   EXPECT_EQ(p.key, c.key);
   EXPECT_EQ(p.index, c.index);
   EXPECT_EQ(p.value, c.value);
+  EXPECT_EQ(p.name, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ParamText,
@@ -33,8 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, ParamText,
                                            ParamCase{"VEGA:+8=+1", true, "VEGA", 8, 1},
                                            ParamCase{"3", false, "", 0, 0}, ParamCase{"=1", false, "", 0, 0},
                                            ParamCase{":1=2", false, "", 0, 0}, ParamCase{"1=", false, "", 0, 0},
-                                           ParamCase{"x=1", false, "", 0, 0}, ParamCase{"1=2y", false, "", 0, 0},
-                                           ParamCase{"K:1.5=2", false, "", 0, 0}));
+                                           ParamCase{"1=2y", false, "", 0, 0}, ParamCase{"K:1.5=2", false, "", 0, 0},
+                                           ParamCase{"x=1", true, "", 0, 1, "x"},
+                                           ParamCase{"SWINGRSI:signal_level=2", true, "SWINGRSI", 0, 2, "signal_level"},
+                                           ParamCase{"_a9=-1", true, "", 0, -1, "_a9"},
+                                           ParamCase{"9a=1", false, "", 0, 0}, ParamCase{"a-b=1", false, "", 0, 0},
+                                           ParamCase{"K: a=1", false, "", 0, 0}, ParamCase{"K:=1", false, "", 0, 0}));
 
 struct ArgsCase {
   std::vector<const char*> args;

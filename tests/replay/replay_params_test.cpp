@@ -9,6 +9,7 @@ using Params = std::vector<std::pair<int, double>>;
 const qvr::KeyInfo& key(const char* name) { return *qvr::findKey(qvr::Build::Full, name); }
 
 ParamSetting setting(const char* k, int index, double value) { return ParamSetting{k, index, value}; }
+ParamSetting named(const char* k, const char* name, double value) { return ParamSetting{k, 0, value, name}; }
 
 TEST(ParamsForKey, SingleKeyTakesPlainAndOwnSettingsInOrder) {
   Params p;
@@ -29,6 +30,20 @@ TEST(ParamsForKey, AllModePicksEachKeysOwn) {
   EXPECT_EQ(p, (Params{{2, 4}}));
   ASSERT_TRUE(paramsForKey(qvr::Build::Full, key("STATICPCL"), s, false, p, error)) << error;
   EXPECT_TRUE(p.empty());
+}
+
+TEST(ParamsForKey, NamesStandForTheirIndexes) {
+  Params p;
+  std::string error;
+  ASSERT_TRUE(paramsForKey(qvr::Build::Full, key("SWINGMAP"),
+                           {named("", "signal_level", 1), setting("", 0, 50), named("SWINGMAP", "end_swing", 3)}, true,
+                           p, error))
+      << error;
+  EXPECT_EQ(p, (Params{{4, 1}, {0, 50}, {2, 3}}));
+  ASSERT_TRUE(paramsForKey(qvr::Build::Full, key("WALLIND"), {named("SWINGMAP", "end_swing", 3),
+                           named("WALLIND", "signal_level", 2)}, false, p, error))
+      << error;
+  EXPECT_EQ(p, (Params{{2, 2}}));
 }
 
 struct BadCase {
@@ -56,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"VEGA", {"", 0, 1}, false, "with --all, name the key"},
                       BadCase{"VEGA", {"NOPE", 0, 1}, false, "unknown key 'NOPE'"},
                       BadCase{"VEGA", {"vega", 0, 1}, true, "unknown key 'vega'"},
-                      BadCase{"VEGA", {"RATIO", 0, 1}, true, "parameter for RATIO, but the key is VEGA"}));
+                      BadCase{"VEGA", {"RATIO", 0, 1}, true, "parameter for RATIO, but the key is VEGA"},
+                      BadCase{"STATICPCL", {"", 0, 1, "length"}, true, "key STATICPCL has no parameter 'length'"},
+                      BadCase{"SWINGMAP", {"SWINGMAP", 0, 1, "Signal_level"}, false,
+                              "key SWINGMAP has no parameter 'Signal_level'"},
+                      BadCase{"VEGA", {"", 0, 1, "x"}, false, "--param 'x'=...: with --all, name the key"}));
 
 TEST(ParamsForKey, EarlyBuildHasItsOwnVegaRows) {
   // Parameter 17 exists in the full build's VEGA and not in the early build's.

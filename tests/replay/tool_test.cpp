@@ -57,15 +57,11 @@ class ReplayTool : public ::testing::Test {
     return p;
   }
 
-  RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null") {
-    return runProgram(QVR_REPLAY_PROGRAM, args, stdinFile);
-  }
-
-  RunResult runProgram(const std::string& program, const std::string& args,
-                       const std::string& stdinFile = "/dev/null") {
+  RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null",
+                const std::string& program = QVR_REPLAY_PROGRAM) {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string cmd = "'" + program + "' " + args + " <'" + stdinFile + "' >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
+    const std::string cmd = "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
+                            out.string() + "' 2>'" + err.string() + "'";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -232,23 +228,107 @@ TEST_F(ReplayTool, PrintsTheVersionOfTheHeader) {
   EXPECT_EQ(r.out, "qvr-replay " QVR_VERSION_STRING "\n");
 }
 
-// Installed, the program finds the full build in ../lib/qvrindicators/full/ from
-// itself and replays as it does beside the build tree's libraries.
-TEST_F(ReplayTool, FindsTheLibraryOfTheInstalledLayout) {
+TEST_F(ReplayTool, ParametersByNameActAsByIndex) {
+  const std::string bars = "'" + write("bars.csv", threeDays()).string() + "'";
+  const RunResult byIndex = run("--all '" + (dir_ / "i").string() + "' --param SWINGMAP:4=1 " + bars);
+  const RunResult byName = run("--key SWINGMAP --param signal_level=1 " + bars);
+  const RunResult byKeyAndName = run("--all '" + (dir_ / "n").string() + "' --param SWINGMAP:signal_level=1 " + bars);
+  ASSERT_EQ(byIndex.status, 0);
+  ASSERT_EQ(byName.status, 0);
+  ASSERT_EQ(byKeyAndName.status, 0);
+  EXPECT_EQ(byName.out, readFile(dir_ / "i" / "SWINGMAP.csv"));
+  EXPECT_NE(byName.out, run("--key SWINGMAP " + bars).out);  // the setting matters on these bars
+  EXPECT_EQ(readFile(dir_ / "n" / "SWINGMAP.csv"), readFile(dir_ / "i" / "SWINGMAP.csv"));
+}
+
+// One row of each suspect kind, the NaN twice.
+std::string suspectDays() {
+  return std::string(kHeader) +
+         "20240102,930,10,13,9,12,100,50\n"
+         "20240102,931,12,12.5,11,nan,80,40\n"
+         "20240102,932,12,11,12.5,11.5,80,40\n"
+         "20240103,930,11,11.5,10.5,11,-60,60\n"
+         "20240102,1600,11,12,10,10.5,70,30\n"
+         "20240104,930,10.5,11,10,10.75,inf,50\n";
+}
+
+TEST_F(ReplayTool, SuspectRowsAreReplayedAndToldOfOnceAKind) {
+  const fs::path bars = write("bars.csv", suspectDays());
+  const RunResult r = run("--key STATICPCL '" + bars.string() + "'");
+  ASSERT_EQ(r.status, 0);
+  const std::string at = ", the first at " + bars.string() + ":";
+  EXPECT_EQ(r.errLines, (std::vector<std::string>{
+                            "qvr-replay: warning: 2 rows with NaN or infinite prices or volumes" + at + "3",
+                            "qvr-replay: warning: 1 row with a high below the low" + at + "4",
+                            "qvr-replay: warning: 1 row with an open or close outside the high-low range" + at + "4",
+                            "qvr-replay: warning: 1 row with negative volumes" + at + "5",
+                            "qvr-replay: warning: 1 row with a date and time earlier than the previous row's" + at + "6",
+                        }));
+  EXPECT_EQ(lines(r.out).size(), 7u);
+  const RunResult all = run("--all '" + (dir_ / "all").string() + "' '" + bars.string() + "'");
+  ASSERT_EQ(all.status, 0);
+  EXPECT_EQ(readFile(dir_ / "all" / "STATICPCL.csv"), r.out);
+}
+
+TEST_F(ReplayTool, StrictStopsAtTheFirstSuspectRow) {
+  const fs::path bars = write("bars.csv", suspectDays());
+  const RunResult r = run("--key STATICPCL --strict '" + bars.string() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errLines,
+            std::vector<std::string>{"qvr-replay: " + bars.string() + ":3: NaN or infinite prices or volumes (--strict)"});
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 2u);  // the header and the sound first bar
+  EXPECT_EQ(rows[1].rfind("20240102,930,", 0), 0u);
+  const RunResult sound = run("--key STATICPCL --strict '" + write("sound.csv", threeDays()).string() + "'");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_TRUE(sound.errLines.empty());
+}
+
+TEST_F(ReplayTool, AFileWithoutBarsIsAnErrorThatWritesNothing) {
+  const fs::path bars = write("empty.csv", std::string(kHeader) + "\n  \n");
+  for (const std::string& mode : {std::string("--key STATICPCL"), "--all '" + (dir_ / "out").string() + "'"}) {
+    const RunResult r = run(mode + " '" + bars.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errLines, std::vector<std::string>{"qvr-replay: no bars in " + bars.string()});
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  EXPECT_EQ(run("--key STATICPCL -", bars.string()).errLines, std::vector<std::string>{"qvr-replay: no bars in <stdin>"});
+}
+
+// The program copied into a tree that holds the early library alone, where
+// a build tree or an installation puts it.
+TEST_F(ReplayTool, BuildLoadsItsOwnLibraryFromTheBuildTreeOrTheInstallation) {
   const fs::path bars = write("bars.csv", threeDays());
-  const fs::path bin = dir_ / "prefix" / "bin", lib = dir_ / "prefix" / "lib" / "qvrindicators" / "full";
-  fs::create_directories(bin);
-  fs::create_directories(lib);
-  fs::copy_file(QVR_REPLAY_PROGRAM, bin / "qvr-replay");
-  fs::copy_file(fs::path(QVR_BUILD_TREE) / "full" / "libQVRIndicators.so", lib / "libQVRIndicators.so");
-  const std::string args = " --key STATICPCL '" + bars.string() + "'";
-  const RunResult inBuildTree = run(args);
-  const RunResult installed = runProgram((bin / "qvr-replay").string(), args);
-  ASSERT_EQ(installed.status, 0) << (installed.errLines.empty() ? "" : installed.errLines[0]);
-  EXPECT_EQ(installed.out, inBuildTree.out);
-  fs::remove(lib / "libQVRIndicators.so");
-  const RunResult missing = runProgram((bin / "qvr-replay").string(), args);
-  EXPECT_EQ(missing.status, 1);
+  const std::string early = std::string(QVR_BUILD_TREE) + "/early/libQVRIndicators.so";
+  const std::string args = "--key SWINGRSI --updates 3 '" + bars.string() + "'";
+  const RunResult expected = run("--library '" + early + "' " + args);
+  ASSERT_EQ(expected.status, 0);
+  const struct {
+    const char* program;
+    const char* library;
+  } layouts[] = {{"tree/qvr-replay", "tree/early/libQVRIndicators.so"},
+                 {"prefix/bin/qvr-replay", "prefix/lib/qvrindicators/early/libQVRIndicators.so"}};
+  for (const auto& layout : layouts) {
+    fs::create_directories((dir_ / layout.library).parent_path());
+    fs::create_directories((dir_ / layout.program).parent_path());
+    fs::copy_file(QVR_REPLAY_PROGRAM, dir_ / layout.program);
+    fs::copy_file(early, dir_ / layout.library);
+    const std::string program = (dir_ / layout.program).string();
+    const RunResult r = run("--build early " + args, "/dev/null", program);
+    EXPECT_EQ(r.status, 0) << layout.program << ": " << (r.errLines.empty() ? "" : r.errLines[0]);
+    EXPECT_EQ(r.out, expected.out) << layout.program;
+    // Without --build the full library is looked for, and is not there.
+    const RunResult full = run(args, "/dev/null", program);
+    EXPECT_EQ(full.status, 1);
+    ASSERT_EQ(full.errLines.size(), 1u);
+    EXPECT_NE(full.errLines[0].find("full/libQVRIndicators.so"), std::string::npos) << full.errLines[0];
+    // --library still names the file.
+    const RunResult named = run("--build early --library '" + (dir_ / "none.so").string() + "' " + args, "/dev/null",
+                                program);
+    ASSERT_EQ(named.errLines.size(), 1u);
+    EXPECT_NE(named.errLines[0].find("cannot load library " + (dir_ / "none.so").string()), std::string::npos);
+  }
 }
 
 }  // namespace

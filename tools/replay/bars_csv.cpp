@@ -39,9 +39,9 @@ bool parseField(const std::string& s, T& out) {
 
 BarsCsvReader::BarsCsvReader(std::istream& in, std::string fileName) : in_(in), fileName_(std::move(fileName)) {}
 
-std::string BarsCsvReader::where() const {
-  return fileName_ + ":" + std::to_string(lineNumber_) + ": ";
-}
+std::string BarsCsvReader::location() const { return fileName_ + ":" + std::to_string(lineNumber_); }
+
+std::string BarsCsvReader::where() const { return location() + ": "; }
 
 bool BarsCsvReader::readHeader(std::string& error) {
   std::string line;

@@ -22,6 +22,9 @@ class BarsCsvReader {
   bool readHeader(std::string& error);
   // Next bar: true with bar filled, false at the end or on error (error non-empty).
   bool next(CsvBar& bar, std::string& error);
+  // "FILE:LINE" of the line read last.
+  std::string location() const;
+  const std::string& fileName() const { return fileName_; }
 
  private:
   std::string where() const;

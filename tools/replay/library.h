@@ -24,9 +24,10 @@ std::string libraryFileName(const std::string& buildName);
 // The directory holding the running program, with a trailing separator.
 std::string programDirectory();
 
-// The library of one build as the running program finds it: beside itself, as in the
-// build tree, else in installedDirectory (relative to the program's directory, with a
-// trailing separator), as installed or unpacked. The first place when neither exists.
+// The library of one build as found from this program: beside it in the build
+// tree (<dir>/<build>/...) or in the installed layout (<dir><installedDirectory><build>/...,
+// installedDirectory relative to <dir> with a trailing separator), the first that
+// exists; the build tree's path when neither does, for the error to name.
 std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory);
 
 // Makes standard output write its bytes unchanged (no CR before LF on Windows).

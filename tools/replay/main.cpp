@@ -20,17 +20,22 @@
 #include "progress.h"
 #include "qvr/version.h"
 #include "replay.h"
+#include "suspect_bars.h"
 
 namespace {
 
-bool fail(const std::string& message) {
+// How a run ends, as the exit code says it.
+enum class Outcome { Done = 0, Failed = 1, Refused = 2 };
+
+Outcome fail(const std::string& message, Outcome outcome = Outcome::Failed) {
   std::cerr << "qvr-replay: " << message << "\n";
-  return false;
+  return outcome;
 }
 
 std::string libraryPath(const Options& o) {
   if (!o.library.empty()) return o.library;
-  return defaultLibraryPath(std::string(qvr::buildName(qvr::Build::Full)), QVR_INSTALLED_LIBRARY_DIRECTORY);
+  return defaultLibraryPath(o.build.empty() ? std::string(qvr::buildName(qvr::Build::Full)) : o.build,
+                            QVR_INSTALLED_LIBRARY_DIRECTORY);
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
@@ -51,29 +56,38 @@ bool openBars(const std::string& path, BarsInput& input) {
     return true;
   }
   input.file.open(path, std::ios::binary);
-  if (!input.file) return fail(path + ": cannot open file");
+  if (!input.file) return false;
   input.in = &input.file;
   input.name = path;
   return true;
 }
 
-// Feeds every bar to the replayer; stops with the reader's error at a bad line.
-bool replayBars(BarsCsvReader& reader, Replayer& replayer) {
+// Feeds bar, then every further bar, to the replayer; stops with the
+// reader's error at a bad line, or with --strict at a suspect one. Suspect
+// rows are told of on standard error, one line per kind.
+Outcome replayBars(const Options& o, BarsCsvReader& reader, CsvBar bar, Replayer& replayer) {
   replayer.writeHeaders();
   Progress progress(stderrIsTerminal());
-  CsvBar bar;
+  SuspectBars suspects;
   std::string error;
   int64_t done = 0;
-  while (reader.next(bar, error)) {
+  do {
+    const char* suspect = suspects.check(bar, reader.location());
+    if (suspect != nullptr && o.strict) {
+      progress.finish(done);
+      return fail(reader.location() + ": " + suspect + " (--strict)", Outcome::Refused);
+    }
     replayer.feed(bar);
     progress.update(++done);
-  }
+  } while (reader.next(bar, error));
   progress.finish(done);
+  suspects.report(std::cerr, "qvr-replay: ");
   if (!error.empty()) return fail(error);
-  return true;
+  return Outcome::Done;
 }
 
-bool runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader) {
+Outcome runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader,
+                  const CsvBar& first) {
   const qvr::KeyInfo* key = qvr::findKey(build, o.key.c_str());
   std::vector<OutputColumn> columns;
   std::vector<std::pair<int, double>> params;
@@ -83,13 +97,14 @@ bool runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCs
   Replayer replayer(lib, o.updates);
   if (!replayer.add(o.key, o.symbol, params, std::move(columns), std::cout))
     return fail("library " + libraryPath(o) + " does not serve key '" + o.key + "'");
-  if (!replayBars(reader, replayer)) return false;
+  if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   std::cout.flush();
   if (!std::cout) return fail("cannot write the output");
-  return true;
+  return Outcome::Done;
 }
 
-bool runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader) {
+Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader,
+               const CsvBar& first) {
   const std::filesystem::path dir(o.allDirectory);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -113,15 +128,15 @@ bool runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvRe
     files.push_back(std::move(file));
     paths.push_back(path);
   }
-  if (!replayBars(reader, replayer)) return false;
+  if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   for (size_t i = 0; i < files.size(); ++i) {
     files[i]->close();
     if (!*files[i]) return fail(paths[i] + ": cannot write file");
   }
-  return true;
+  return Outcome::Done;
 }
 
-bool run(const Options& o) {
+Outcome run(const Options& o) {
   const std::optional<qvr::Build> build = selectedBuild(o);
   if (!build) return fail("unknown build '" + o.build + "' (builds: " + buildNameList() + ")");
   if (o.mode == Mode::List) {
@@ -129,20 +144,23 @@ bool run(const Options& o) {
       printCatalogJson(std::cout, *build);
     else
       printCatalogText(std::cout, *build);
-    return true;
+    return Outcome::Done;
   }
   if (o.mode == Mode::Single && qvr::findKey(*build, o.key.c_str()) == nullptr)
     return fail("unknown key '" + o.key + "' (see --list)");
 
   BarsInput input;
-  if (!openBars(o.csv, input)) return false;
+  if (!openBars(o.csv, input)) return fail(o.csv + ": cannot open file");
   BarsCsvReader reader(*input.in, input.name);
   std::string error;
   if (!reader.readHeader(error)) return fail(error);
+  // Nothing is written, and no file made, for a file without bars.
+  CsvBar first;
+  if (!reader.next(first, error)) return fail(error.empty() ? "no bars in " + input.name : error);
 
   QvrLibrary lib;
   if (!loadQvrLibrary(libraryPath(o), lib, error)) return fail(error);
-  return o.mode == Mode::All ? runAll(o, *build, lib, reader) : runSingle(o, *build, lib, reader);
+  return o.mode == Mode::All ? runAll(o, *build, lib, reader, first) : runSingle(o, *build, lib, reader, first);
 }
 
 }  // namespace
@@ -165,5 +183,5 @@ int main(int argc, char** argv) {
     std::cout << "qvr-replay " QVR_VERSION_STRING "\n";
     return 0;
   }
-  return run(o) ? 0 : 1;
+  return static_cast<int>(run(o));
 }

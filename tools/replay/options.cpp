@@ -1,7 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
+#include <string_view>
 
 #include "core/build.h"
 
@@ -20,15 +22,19 @@ void printUsage(std::ostream& out) {
          "  --list             print every key with its parameters and outputs\n"
          "  --json             with --list: print them as JSON\n"
          "  --symbol TEXT      symbol text given to each instance\n"
-         "  --param I=V        set parameter I of the key to V before the first bar (repeatable)\n"
-         "  --param KEY:I=V    the same for one key (with --all)\n"
+         "  --param P=V        set parameter P (index or name, see --list) of the key to V before\n"
+         "                     the first bar (repeatable)\n"
+         "  --param KEY:P=V    the same for one key (with --all)\n"
          "  --outputs LIST     outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110\n"
          "                     (default: the key's outputs; with --key only)\n"
          "  --updates K        feed each bar as K calls while it forms, as a live host does\n"
-         "  --library PATH     library to load (default: the full build found from this program,\n"
-         "                     in the build tree or the installed layout)\n"
-         "  --build NAME       build of that library: " << buildNameList() << "\n"
-         "                     (default: the name of the library's directory, else full)\n"
+         "  --strict           stop at the first suspect row (NaN or infinite numbers, prices outside\n"
+         "                     the bar's range, negative volumes, time going backwards) with exit\n"
+         "                     code 2; without it each kind is a warning on standard error\n"
+         "  --library PATH     library to load (default: the library of the build, found beside this\n"
+         "                     program or in ../lib/qvrindicators/ from it)\n"
+         "  --build NAME       build: " << buildNameList() << "\n"
+         "                     (default: with --library the name of its directory, else full)\n"
          "  --version          print the version and stop\n";
 }
 
@@ -41,6 +47,12 @@ bool parseWhole(const char* first, const char* last, T& out) {
   return first != last && r.ec == std::errc() && r.ptr == last;
 }
 
+bool isParamName(std::string_view s) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  return !s.empty() && letter(s[0]) &&
+         std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
 }  // namespace
 
 bool parseParamSetting(const std::string& text, ParamSetting& out) {
@@ -51,7 +63,11 @@ bool parseParamSetting(const std::string& text, ParamSetting& out) {
   if (colon != std::string::npos && out.key.empty()) return false;
   const char* b = text.data();
   const size_t indexStart = colon == std::string::npos ? 0 : colon + 1;
-  return parseWhole(b + indexStart, b + eq, out.index) && parseWhole(b + eq + 1, b + text.size(), out.value);
+  const std::string_view param(b + indexStart, eq - indexStart);
+  out.index = 0;
+  out.name = isParamName(param) ? std::string(param) : std::string();
+  return (!out.name.empty() || parseWhole(param.data(), param.data() + param.size(), out.index)) &&
+         parseWhole(b + eq + 1, b + text.size(), out.value);
 }
 
 bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& error) {
@@ -85,6 +101,8 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       list = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--updates") {
       if (!value(text)) return false;
       if (!parseWhole(text.data(), text.data() + text.size(), o.updates) || o.updates < 0 ||
@@ -96,7 +114,7 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       if (!value(text)) return false;
       ParamSetting p;
       if (!parseParamSetting(text, p)) {
-        error = "--param takes INDEX=VALUE or KEY:INDEX=VALUE, got '" + text + "'";
+        error = "--param takes INDEX=VALUE, NAME=VALUE, KEY:INDEX=VALUE or KEY:NAME=VALUE, got '" + text + "'";
         return false;
       }
       o.params.push_back(p);

@@ -4,11 +4,12 @@
 #include <vector>
 
 // A parameter given on the command line: "--param INDEX=VALUE" (key empty) or
-// "--param KEY:INDEX=VALUE".
+// "--param KEY:INDEX=VALUE", NAME in place of INDEX naming it as --list does.
 struct ParamSetting {
   std::string key;
   int index = 0;
   double value = 0;
+  std::string name;  // empty when given by index
 };
 
 enum class Mode { Single, All, List };
@@ -17,6 +18,7 @@ struct Options {
   Mode mode = Mode::Single;
   bool json = false;
   bool version = false;  // --version: print the version and stop
+  bool strict = false;  // a suspect row ends the run
   std::string library;
   std::string build;
   std::string key;
@@ -39,5 +41,6 @@ void printUsage(std::ostream& out);
 // reason in error; sets help when --help was asked for.
 bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& error);
 
-// "INDEX=VALUE" or "KEY:INDEX=VALUE".
+// "INDEX=VALUE", "NAME=VALUE", "KEY:INDEX=VALUE" or "KEY:NAME=VALUE"; a name
+// is a letter or '_' followed by letters, digits and '_'.
 bool parseParamSetting(const std::string& text, ParamSetting& out);

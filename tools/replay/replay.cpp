@@ -3,12 +3,25 @@
 #include "forming_bar.h"
 #include "number_text.h"
 
+namespace {
+
+std::string settingLabel(const ParamSetting& s) { return s.name.empty() ? std::to_string(s.index) : "'" + s.name + "'"; }
+
+const qvr::ParamInfo* paramOfSetting(const qvr::KeyInfo& key, const ParamSetting& s) {
+  if (s.name.empty()) return qvr::findParam(key.params, s.index);
+  for (const qvr::ParamInfo& p : key.params)
+    if (s.name == p.name) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
 bool paramsForKey(qvr::Build build, const qvr::KeyInfo& key, const std::vector<ParamSetting>& settings,
                   bool plainAllowed, std::vector<std::pair<int, double>>& params, std::string& error) {
   params.clear();
   for (const ParamSetting& s : settings) {
     if (s.key.empty() && !plainAllowed) {
-      error = "--param " + std::to_string(s.index) + "=...: with --all, name the key: KEY:INDEX=VALUE";
+      error = "--param " + settingLabel(s) + "=...: with --all, name the key: KEY:INDEX=VALUE";
       return false;
     }
     if (!s.key.empty() && qvr::findKey(build, s.key.c_str()) == nullptr) {
@@ -22,12 +35,12 @@ bool paramsForKey(qvr::Build build, const qvr::KeyInfo& key, const std::vector<P
       }
       continue;
     }
-    if (qvr::findParam(key.params, s.index) == nullptr) {
-      error = "--param: key " + std::string(key.key) + " has no parameter " + std::to_string(s.index) +
-              " (see --list)";
+    const qvr::ParamInfo* param = paramOfSetting(key, s);
+    if (param == nullptr) {
+      error = "--param: key " + std::string(key.key) + " has no parameter " + settingLabel(s) + " (see --list)";
       return false;
     }
-    params.emplace_back(s.index, s.value);
+    params.emplace_back(param->index, s.value);
   }
   return true;
 }

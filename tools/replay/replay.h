@@ -11,9 +11,9 @@
 #include "options.h"
 #include "output_columns.h"
 
-// The parameters of the command line that belong to key: the plain INDEX=VALUE
-// ones (allowed with --key only) and the KEY:INDEX=VALUE ones naming it. A
-// setting for a key that is not in the build, or an index the key has no
+// The parameters of the command line that belong to key, as index and value:
+// the plain ones (allowed with --key only) and those naming the key. A setting
+// for a key that is not in the build, or an index or name the key has no
 // parameter for, is an error.
 bool paramsForKey(qvr::Build build, const qvr::KeyInfo& key, const std::vector<ParamSetting>& settings,
                   bool plainAllowed, std::vector<std::pair<int, double>>& params, std::string& error);

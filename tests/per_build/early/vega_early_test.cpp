@@ -28,22 +28,21 @@ struct AtrCase {
 TEST(VegaBuilds, EarlyStopsLieAnAtrMultipleBeyondTheBoundaries) {
   // True ranges 6, 4, 1, 12 (newest first) from the bars fed below.
   for (const AtrCase& c : {AtrCase{1, 6.0}, AtrCase{2, 5.0}, AtrCase{4, 23.0 / 4}, AtrCase{100, 23.0 / 100}}) {
-    Vega v;
-    v.reset();
-    v.setParameter(0, 299);  // no rebuild: U and Lo stay as set, before and after
-    v.setParameter(10, c.atrLength);
-    v.profileUpper = 110;
-    v.profileLower = 90;
-    feedWithVolume(v, 1, {10, 12, 9, 11});
-    feedWithVolume(v, 2, {11, 11.5, 10.5, 11});
-    feedWithVolume(v, 3, {14, 15, 13.5, 14.5});
-    feedWithVolume(v, 4, {9, 9.5, 8, 9});
-    feedWithVolume(v, 4, {9, 10, 8.5, 9.2});
+    const auto v = testing::created<Vega>();
+    v->setParameter(0, 299);  // no rebuild: U and Lo stay as set, before and after
+    v->setParameter(10, c.atrLength);
+    v->profileUpper = 110;
+    v->profileLower = 90;
+    feedWithVolume(*v, 1, {10, 12, 9, 11});
+    feedWithVolume(*v, 2, {11, 11.5, 10.5, 11});
+    feedWithVolume(*v, 3, {14, 15, 13.5, 14.5});
+    feedWithVolume(*v, 4, {9, 9.5, 8, 9});
+    feedWithVolume(*v, 4, {9, 10, 8.5, 9.2});
     const double p = 0.25 * 0.01;
-    EXPECT_EQ(v.longTarget, p * 110 + 110);
-    EXPECT_EQ(v.shortTarget, 90 - p * 90);
-    EXPECT_EQ(v.longStop, (90.0 + 90.0) * 0.5 - c.atr * 2.5) << c.atrLength;
-    EXPECT_EQ(v.shortStop, (110.0 + 110.0) * 0.5 + c.atr * 2.5) << c.atrLength;
+    EXPECT_EQ(v->longTarget, p * 110 + 110);
+    EXPECT_EQ(v->shortTarget, 90 - p * 90);
+    EXPECT_EQ(v->longStop, (90.0 + 90.0) * 0.5 - c.atr * 2.5) << c.atrLength;
+    EXPECT_EQ(v->shortStop, (110.0 + 110.0) * 0.5 + c.atr * 2.5) << c.atrLength;
   }
 }
 
@@ -51,9 +50,9 @@ TEST(VegaBuilds, EarlyStopsLieAnAtrMultipleBeyondTheBoundaries) {
 // The second instance is given, before its calculation, the boundaries the
 // rebuild is about to produce and another peak.
 TEST(VegaBuilds, APeakMoveAloneStoresTheWidth) {
-  Vega leader, follower;
+  const auto madeLeader = testing::created<Vega>(), madeFollower = testing::created<Vega>();
+  Vega &leader = *madeLeader, &follower = *madeFollower;
   for (Vega* v : {&leader, &follower}) {
-    v->reset();
     v->setParameter(0, 1);
   }
   const std::vector<Bar> bars = testing::randomWalk(5, 600);
@@ -82,9 +81,10 @@ TEST(VegaBuilds, APeakMoveAloneStoresTheWidth) {
 // Parameter 4 reaches 299, the width series holds 100: a longer average is the
 // average of all 100 widths held.
 TEST(VegaBuilds, AWidthAverageLongerThanTheSeriesAveragesAllItHolds) {
-  Vega held, longer, shorter;
+  const auto madeHeld = testing::created<Vega>(), madeLonger = testing::created<Vega>(),
+             madeShorter = testing::created<Vega>();
+  Vega &held = *madeHeld, &longer = *madeLonger, &shorter = *madeShorter;
   for (Vega* v : {&held, &longer, &shorter}) {
-    v->reset();
     v->setParameter(0, 1);
     v->setParameter(1, 3);
     v->setParameter(6, 1);
@@ -113,19 +113,18 @@ TEST(VegaBuilds, AWidthAverageLongerThanTheSeriesAveragesAllItHolds) {
 
 TEST(VegaBuilds, EarlyArmingNeedsAProfileScaleOfAtLeastOneHundred) {
   for (int scale : {99, 100, 200}) {
-    Vega v;
-    v.reset();
-    v.setParameter(0, 1);
-    v.setParameter(5, scale);
-    v.setParameter(6, 1);
-    v.setParameter(7, 1);
+    const auto v = testing::created<Vega>();
+    v->setParameter(0, 1);
+    v->setParameter(5, scale);
+    v->setParameter(6, 1);
+    v->setParameter(7, 1);
     const std::vector<Bar> bars = testing::randomWalk(21, 3000);
     int entries = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
-      feedWithVolume(v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
-      entries += v.value(14) != 0.0;
-      if (v.armThreshold != 0.0) {
-        ASSERT_EQ(v.armThreshold, (scale / 100) * plainAverage(v.widthSeries, 3));
+      feedWithVolume(*v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
+      entries += v->value(14) != 0.0;
+      if (v->armThreshold != 0.0) {
+        ASSERT_EQ(v->armThreshold, (scale / 100) * plainAverage(v->widthSeries, 3));
       }
     }
     if (scale < 100)

@@ -1,0 +1,47 @@
+#include "suspect_bars.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kKindText[] = {
+    "NaN or infinite prices or volumes",
+    "a high below the low",
+    "an open or close outside the high-low range",
+    "negative volumes",
+    "a date and time earlier than the previous row's",
+};
+
+}  // namespace
+
+const char* SuspectBars::check(const CsvBar& b, const std::string& where) {
+  const bool earlier =
+      hasPrevious_ && (b.date < previousDate_ || (b.date == previousDate_ && b.time < previousTime_));
+  hasPrevious_ = true;
+  previousDate_ = b.date;
+  previousTime_ = b.time;
+  const bool seen[kKindCount] = {
+      !std::isfinite(b.open) || !std::isfinite(b.high) || !std::isfinite(b.low) || !std::isfinite(b.close) ||
+          !std::isfinite(b.volume1) || !std::isfinite(b.volume2),
+      b.high < b.low,
+      b.open < b.low || b.open > b.high || b.close < b.low || b.close > b.high,
+      b.volume1 < 0 || b.volume2 < 0,
+      earlier,
+  };
+  const char* first = nullptr;
+  for (int k = 0; k < kKindCount; ++k) {
+    if (!seen[k]) continue;
+    if (tallies_[k].count++ == 0) tallies_[k].first = where;
+    if (first == nullptr) first = kKindText[k];
+  }
+  return first;
+}
+
+void SuspectBars::report(std::ostream& out, const std::string& prefix) const {
+  for (int k = 0; k < kKindCount; ++k) {
+    const Tally& t = tallies_[k];
+    if (t.count == 0) continue;
+    out << prefix << "warning: " << t.count << (t.count == 1 ? " row with " : " rows with ") << kKindText[k]
+        << ", the first at " << t.first << "\n";
+  }
+}
