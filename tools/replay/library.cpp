@@ -81,11 +81,10 @@ std::string programDirectory() {
 }
 
 std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory) {
-  const std::string besideProgram = programDirectory() + libraryFileName(buildName);
+  const std::string beside = programDirectory() + libraryFileName(buildName);
   const std::string installed = programDirectory() + installedDirectory + libraryFileName(buildName);
   std::error_code ec;
-  return !std::filesystem::exists(besideProgram, ec) && std::filesystem::exists(installed, ec) ? installed
-                                                                                                 : besideProgram;
+  return !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec) ? installed : beside;
 }
 
 void useBinaryStandardOutput() {
