@@ -182,8 +182,14 @@ def feed_order(frame, bars, sort=False):
     wrong = step <= 0
     if wrong.any():
         i = int(np.argmax(wrong)) + 1
-        text = "goes back from" if step[i - 1] < 0 else "repeats"
-        raise BarsError(f"row {frame.index[i]!r}: bar time {bars['date'][i]} {bars['time'][i]} {text} row "
-                        f"{frame.index[i - 1]!r}'s ({bars['date'][i - 1]} {bars['time'][i - 1]}); "
-                        "pass sort=True to feed the rows in time order")
+        raise out_of_order(frame, bars, i, i - 1)
     return None
+
+
+def out_of_order(frame, bars, at, before):
+    """The error for the row at position ``at``, whose bar time does not come after
+    that of the row at position ``before``, the bar fed before it."""
+    text = "goes back from" if bars["instant"][at] < bars["instant"][before] else "repeats"
+    return BarsError(f"row {frame.index[at]!r}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
+                     f"{frame.index[before]!r}'s ({bars['date'][before]} {bars['time'][before]}); "
+                     "pass sort=True to feed the rows in time order")

@@ -6,19 +6,21 @@ import pandas as pd
 from .batch import _run_arrays
 from .catalog import catalog
 from .checks import check_bars
-from .errors import UnknownKeyError
+from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order
+from .groups import Groups, check_workers, run_grouped
 
 
-def _prepared(frame, sort, strict, volume_split):
+def _prepared(frame, sort, strict, volume_split, grouped=False):
+    """The bars as arrays and the order to feed them (time order within each group is the groups' to check)."""
     bars = bar_columns(frame, volume_split)
-    order = feed_order(frame, bars, sort)
+    order = None if grouped else feed_order(frame, bars, sort)
     check_bars(frame.index, bars, strict)
     return bars, order
 
 
 def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
-        strict=False, volume_split="volume1"):
+        strict=False, volume_split="volume1", by=None, workers=None):
     """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
     outputs after each bar as a DataFrame with named columns, indexed like
     ``frame`` (row by row, also with ``sort``).
@@ -29,14 +31,40 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     ``strict=True`` makes the first a BarsError. With ``updates`` K above 1 each
     bar is fed as K calls while it forms (see forming_bar), and the row is read
     after the last. ``volume_split`` says how a lone volume column is split (see
-    bar_columns)."""
-    bars, order = _prepared(frame, sort, strict, volume_split)
-    columns, values = _run_arrays(key, bars, rows=order, params=params, updates=updates, symbol=symbol, build=build,
-                                  library=library, outputs=outputs)
+    bar_columns).
+
+    With ``by`` (a column or an index level) each group of rows is fed to an
+    instance of its own whose symbol is the group's name, as run would feed the
+    group alone (time order holds within each group), on ``workers`` threads
+    (default: the usable cores); the result holds the key's outputs only."""
+    groups = _groups(frame, by, workers)
+    if groups is not None and symbol is not None:
+        raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
+    bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
+    columns, values = _feed(frame, key, bars, order, groups, sort, symbol=symbol, params=params,
+                            updates=updates, build=build, library=library, outputs=outputs)
     return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
 
 
-def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1"):
+def _feed(frame, key, bars, order, groups, sort, symbol=None, **options):
+    """(columns, out) of _run_arrays: the rows in ``order`` through one instance, or each group through its own."""
+    if groups is None:
+        return _run_arrays(key, bars, rows=order, symbol=symbol, **options)
+    return run_grouped(frame, groups, bars, sort, key, **options)
+
+
+def _groups(frame, by, workers):
+    if by is None:
+        if workers is not None:
+            raise BarsError("workers= spreads the groups of by= over threads; a frame without by= is one instance")
+        return None
+    if not isinstance(frame, pd.DataFrame):
+        raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
+    return Groups(frame, by, check_workers(workers))
+
+
+def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
+            by=None, workers=None):
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
     a MultiIndex (key, output): the listed ``keys``, or every key of the build.
     ``params`` maps a key to its parameters; the rest is as for run."""
@@ -48,13 +76,14 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     unasked = set(params) - set(chosen)
     if unasked:
         raise UnknownKeyError(f"parameters for keys that are not run: {', '.join(sorted(unasked))}")
-    bars, order = _prepared(frame, sort, strict, volume_split)
+    groups = _groups(frame, by, workers)
+    bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
     sizes = [len(table.key(key).columns) for key in chosen]
     out = np.empty((sum(sizes), len(frame)))
     names, start = [], 0
     for key, size in zip(chosen, sizes):
-        columns, _ = _run_arrays(key, bars, rows=order, out=out[start:start + size], params=params.get(key),
-                                 updates=updates, build=build)
+        columns, _ = _feed(frame, key, bars, order, groups, sort, out=out[start:start + size],
+                           params=params.get(key), updates=updates, build=build)
         names += [(key, c.name) for c in columns]
         start += size
     columns = pd.MultiIndex.from_tuples(names, names=["key", "output"])

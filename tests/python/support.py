@@ -55,6 +55,50 @@ def catalog_keys(build="full"):
     return [k.key for k in qvr.catalog(build)]
 
 
+def market(lengths, seed=7, categorical=False):
+    """Sample bars dealt to symbols, ``lengths`` rows each, interleaved at random;
+    each symbol's rows keep the sample's time order."""
+    frame, _ = sample_bars(rows=sum(lengths))
+    names = np.repeat([f"S{i}" for i in range(len(lengths))], lengths)
+    np.random.default_rng(seed).shuffle(names)
+    frame.insert(0, "symbol", pd.Categorical(names) if categorical else names)
+    return frame
+
+
+def panel(symbols, rows):
+    """The same sample bars for each symbol (prices scaled per symbol), row after row in time order: every
+    bar time appears once in each symbol."""
+    frame, _ = sample_bars(rows=rows)
+    prices = ["open", "high", "low", "close"]
+    parts = [frame.assign(symbol=f"P{i}", **{c: frame[c] * (1 + i / 8) for c in prices}) for i in range(symbols)]
+    return pd.concat(parts).iloc[np.argsort(np.tile(np.arange(rows), symbols), kind="stable")].reset_index(drop=True)
+
+
+def by_symbol(frame, by="symbol"):
+    """The rows ordered by symbol, each symbol's rows in their order."""
+    labels = frame.index.get_level_values(by) if by in frame.index.names else frame[by]
+    return frame.iloc[np.argsort(np.asarray(labels), kind="stable")]
+
+
+def per_group(frame, key, by="symbol", **options):
+    """A sequential loop: each group alone through run() with its name as the symbol, put back at its rows."""
+    labels = np.asarray(frame.index.get_level_values(by) if by in frame.index.names else frame[by])
+    alone = frame.drop(columns=[by], errors="ignore")
+    columns = qvr.run(alone.iloc[:0], key, **options).columns
+    rows = np.full((len(frame), len(columns)), np.nan)
+    for name in pd.unique(labels):
+        at = np.flatnonzero(labels == name)
+        rows[at] = qvr.run(alone.iloc[at], key, symbol=str(name), **options).to_numpy()
+    return pd.DataFrame(rows, index=frame.index, columns=columns)
+
+
+class SameBits(unittest.TestCase):
+    def assertSameBits(self, got, want):
+        self.assertEqual(list(got.columns), list(want.columns))
+        pd.testing.assert_index_equal(got.index, want.index)
+        self.assertTrue(np.array_equal(got.to_numpy().view(np.uint64), want.to_numpy().view(np.uint64)))
+
+
 def replay(args, stdin_text=None):
     """Runs the replay tool; returns (exit status, stdout, stderr)."""
     done = subprocess.run([str(REPLAY), *args], input=stdin_text, capture_output=True, text=True)
@@ -80,7 +124,7 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SampleFile", "catalog_keys", "differing_cells", "png_size",
-           "replay", "sample_bars"]
+__all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "SampleFile", "by_symbol", "catalog_keys",
+           "differing_cells", "market", "panel", "per_group", "png_size", "replay", "sample_bars"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Many symbols at once: run(frame, key, by="symbol", workers=W) on threads, and
+qvrindicators.dask.run on a LocalCluster of worker processes, over 400 symbols x
+25,000 one-minute bars. Prints a Markdown section for docs/benchmarks.md.
+
+Each measurement runs in a process of its own (instances live as long as their
+process), and is the best of five whole calls."""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+import pandas as pd
+
+SYMBOLS, BARS, REPEATS = 400, 25_000, 5
+KEYS = ("FLOATPCL", "RATIO")
+PARTITION_SYMBOLS = 10  # the Dask frame: 40 partitions of 10 symbols
+
+
+def bars(symbols, first=0, seed=1):
+    """One-minute bars of ``symbols`` symbols (named S000, S001, ... from ``first``),
+    rows in time order with the symbols interleaved, as a market frame holds them."""
+    stamps = pd.date_range("2024-01-02", periods=BARS, freq="min")
+    rng = np.random.default_rng(seed + first)
+    steps = rng.normal(0.0, 0.001, (BARS, symbols))
+    close = 100.0 * np.exp(np.cumsum(steps, axis=0)).ravel()
+    open_ = np.concatenate([np.full(symbols, 100.0), close[:-symbols]])
+    wick = np.abs(rng.normal(0.0, 0.0005, (2, BARS * symbols))) * close
+    return pd.DataFrame({
+        "symbol": np.tile([f"S{i:03d}" for i in range(first, first + symbols)], BARS),
+        "date": np.repeat((stamps.year * 10000 + stamps.month * 100 + stamps.day).to_numpy(np.int32), symbols),
+        "time": np.repeat((stamps.hour * 100 + stamps.minute).to_numpy(np.int32), symbols),
+        "open": open_, "high": np.maximum(open_, close) + wick[0], "low": np.minimum(open_, close) - wick[1],
+        "close": close, "volume1": rng.integers(1, 500, BARS * symbols).astype(float),
+        "volume2": rng.integers(1, 500, BARS * symbols).astype(float),
+    })
+
+
+def best(call, prepare):
+    """The least of REPEATS timings of call(prepare()), prepare untimed."""
+    times = []
+    for _ in range(REPEATS):
+        given = prepare()
+        start = time.perf_counter()
+        call(given)
+        times.append(time.perf_counter() - start)
+        given = None  # let go before the next prepare()
+    return min(times)
+
+
+def threads(key, symbols_as, workers):
+    """Seconds for run(by=) at each thread count, and for the part before the groups are fed."""
+    import qvrindicators as qvr
+    from qvrindicators.groups import Groups
+    from qvrindicators.runs import _prepared
+
+    frame = bars(SYMBOLS)
+    if symbols_as == "categorical":
+        frame["symbol"] = frame["symbol"].astype("category")
+    calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
+    calls["prepare"] = lambda: (Groups(frame, "symbol"), _prepared(frame, False, False, "volume1", True))
+    times = {name: [] for name in calls}
+    for _ in range(REPEATS):  # in turns, so that a busy spell of the machine falls on all of them alike
+        for name, call in calls.items():
+            start = time.perf_counter()
+            call()
+            times[name].append(time.perf_counter() - start)
+    return {name: min(t) for name, t in times.items()}
+
+
+def cluster(key, processes):
+    """Seconds for qvrindicators.dask.run over a frame already on the workers, indexed by symbol."""
+    import dask
+    import dask.dataframe as dd
+    from distributed import Client, LocalCluster, wait
+
+    import qvrindicators.dask as qd
+
+    firsts = range(0, SYMBOLS, PARTITION_SYMBOLS)
+    divisions = [f"S{f:03d}" for f in firsts] + [f"S{SYMBOLS - 1:03d}"]
+    with LocalCluster(n_workers=processes, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as local, Client(local):
+
+        def generated():
+            # Made afresh for each call (delayed calls get new keys), so that no result of an earlier call is reused.
+            parts = [dask.delayed(lambda f: bars(PARTITION_SYMBOLS, f).set_index("symbol"))(f) for f in firsts]
+            ddf = dd.from_delayed(parts, meta=bars(1).iloc[:0].set_index("symbol"), divisions=divisions).persist()
+            wait(ddf)
+            return ddf
+
+        def call(ddf):
+            # Every output row is made on the workers, and only the row count comes back.
+            assert len(qd.run(ddf, key)) == SYMBOLS * BARS
+
+        return {processes: best(call, generated)}
+
+
+def measure(*args):
+    """Runs one measurement in a fresh process; its result as JSON."""
+    done = subprocess.run([sys.executable, __file__, "--one", json.dumps(args)], capture_output=True, text=True,
+                          check=True)
+    return {(int(k) if k.isdigit() else k): v for k, v in json.loads(done.stdout.splitlines()[-1]).items()}
+
+
+TARGET = 3.0  # speed-up from 1 to 4 workers
+
+
+def rate(seconds):
+    return f"{SYMBOLS * BARS / seconds / 1e6:.1f}"
+
+
+def bound(t, workers):
+    """The speed-up at ``workers`` were only the part before feeding left on one thread."""
+    return t[1] / (t["prepare"] + (t[1] - t["prepare"]) / workers)
+
+
+def met(speedup):
+    return f"{speedup:.2f}" + ("" if speedup >= TARGET else " (under target)")
+
+
+def main():
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 4, cores})
+    lines = ["", "## Many symbols", "",
+             f"Made by `bench/many_symbols.py` (run by `scripts/bench`) on {cores} usable cores "
+             f"(load average {os.getloadavg()[0]:.1f} at the start). {SYMBOLS} symbols x {BARS:,} one-minute bars "
+             f"({SYMBOLS * BARS:,} bars) with rows in time order and the symbols interleaved, as a market frame "
+             f"holds them; each figure is the best of {REPEATS} whole calls, taken in turns, in millions of bars "
+             f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers.", "",
+             "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
+             "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
+             + f" | speed-up 4 | speed-up {cores} | before feeding, 1 thread | at most, 4 / {cores} |",
+             "|---|---|" + "---:|" * (len(counts) + 4)]
+    rows = {}
+    for key in KEYS:
+        for symbols_as in ("categorical", "strings"):
+            t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
+            cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
+            lines.append(f"| {key} | {symbols_as} | {cells} | {met(t[1] / t[4])} | {t[1] / t[cores]:.2f} | "
+                         f"{t['prepare']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
+    best = max(rows.values(), key=lambda t: t[1] / t[cores])
+    lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
+              f"{cores} for linear. Three things keep it off the line. The work before any bar is fed runs on one "
+              "thread: the columns made arrays and checked for suspect rows, each row's group looked up (a "
+              "categorical's codes as they are; plain strings hashed one by one, so several times as long). The "
+              "last column bounds the speed-up by that part alone. Then the rows of one symbol lie "
+              f"{SYMBOLS} rows apart, so every bar read from the frame's columns is a cache miss of its own, and "
+              "with many threads the memory system rather than the cores sets the pace. And the machine is shared: "
+              "other processes take cores, more of them the more threads ask.",
+              "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
+              f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
+              f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
+              "call is timed until every output row is made on the workers, which send back only their count. "
+              "Each partition is prepared in its own task, so nothing runs on one thread but the scheduling.", "",
+              "| Key | 1 worker process | 4 worker processes | speed-up |", "|---|---:|---:|---:|"]
+    for key in KEYS:
+        one, four = measure("cluster", key, 1)[1], measure("cluster", key, 4)[4]
+        lines.append(f"| {key} | {rate(one)} ({one:.2f} s) | {rate(four)} ({four:.2f} s) | {met(one / four)} |")
+    print("\n".join(lines + [""]))
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["--one"]:
+        kind, *args = json.loads(sys.argv[2])
+        print(json.dumps({"threads": threads, "cluster": cluster}[kind](*args)))
+    else:
+        main()

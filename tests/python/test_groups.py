@@ -1,0 +1,172 @@
+"""run(by=...) over frames of many symbols against a plain loop over the groups, bit for bit."""
+
+import os
+import threading
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from unittest import mock
+from urllib.parse import parse_qs, urlparse
+
+import numpy as np
+import pandas as pd
+
+import qvrindicators as qvr
+from qvrindicators.groups import stable_order
+from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, catalog_keys
+
+
+class AgainstTheLoop(SameBits):
+    def test_every_key_over_symbols_of_different_lengths(self):
+        frame = market([260, 130, 71, 1, 1, 37])
+        for key in catalog_keys():
+            with self.subTest(key=key):
+                params = TEST_PARAMS.get(key)
+                got = qvr.run(frame, key, by="symbol", params=params)
+                self.assertSameBits(got, per_group(frame, key, params=params))
+
+    def test_layouts_and_options(self):
+        frame = market([150, 90, 9, 1])
+        numbered = frame.assign(bar=frame.groupby("symbol").cumcount() // 2 + 1)  # every bar sent twice
+        cases = [
+            ("categorical symbols", market([150, 90, 9, 1], categorical=True), "symbol", {}),
+            ("categories without rows", frame.astype({"symbol": pd.CategoricalDtype(["X", "S3", "S1", "S2", "S0"])}),
+             "symbol", {}),
+            ("index level", frame.set_index("symbol"), "symbol", {}),
+            ("level of a MultiIndex", frame.set_index("symbol", append=True), "symbol", {}),
+            ("other column", frame.rename(columns={"symbol": "ticker"}), "ticker", {}),
+            ("labelled rows", frame.set_axis([f"r{i}" for i in range(len(frame))]), "symbol", {}),
+            ("bar column", numbered, "symbol", {}),
+            ("forming bars", frame, "symbol", {"updates": 3}),
+            ("some outputs", frame, "symbol", {"outputs": ["signal"]}),
+            ("one thread", frame, "symbol", {"workers": 1}),
+            ("more threads than groups", frame, "symbol", {"workers": 9}),
+            ("one-row groups", market([1] * 40), "symbol", {}),
+            ("one group", market([120]), "symbol", {}),
+            ("empty frame", frame.iloc[:0], "symbol", {}),
+            ("same times in every symbol", panel(3, 120), "symbol", {}),
+            ("symbols one after another", by_symbol(frame), "symbol", {}),
+            ("out of time order, sorted", frame.sample(frac=1, random_state=3), "symbol", {"sort": True}),
+            ("a DatetimeIndex", with_stamps(panel(3, 120)), "symbol", {}),
+        ]
+        for name, data, by, options in cases:
+            with self.subTest(name):
+                workers = options.pop("workers", None)
+                got = qvr.run(data, "RATIO", by=by, workers=workers, **options)
+                self.assertSameBits(got, per_group(data, "RATIO", by=by, **options))
+
+
+    def test_run_all_by_group(self):
+        frame = panel(3, 150)
+        got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2)
+        self.assertEqual(list(got.columns.unique("key")), catalog_keys())
+        for key in catalog_keys():
+            with self.subTest(key=key):
+                self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
+
+
+class BoxServer(BaseHTTPRequestHandler):
+    """Answers a box request for symbol S<n> with one box whose levels are 100 + n, 101 + n, 102 + n."""
+
+    def do_GET(self):
+        symbol = parse_qs(urlparse(self.path).query)["symbol"][0]
+        self.server.asked.append(symbol)
+        n = 100 + int(symbol[1:])
+        body = f"{n}:{n + 1}:{n + 2}:1\n".encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Sorting(unittest.TestCase):
+    def test_sorting_on_threads_equals_one_stable_sort(self):
+        rng = np.random.default_rng(5)
+        cases = [
+            ("random codes", rng.integers(0, 400, 100_003), 400),
+            ("a cycle of codes", np.tile(np.arange(7), 5000), 7),
+            ("sorted codes", np.repeat(np.arange(50), 300), 50),
+            ("one code", np.zeros(9999, dtype=np.int64), 1),
+            ("codes without rows", rng.choice([0, 3, 9], 20_000), 12),
+            ("wider than 16 bits", rng.integers(0, 70_000, 200_000), 70_000),
+            ("fewer rows than threads", np.array([2, 0, 2]), 3),
+        ]
+        for name, codes, count in cases:
+            for threads in (2, 3, 8):
+                with self.subTest(name, threads=threads):
+                    order, sizes = stable_order(codes, count, threads)
+                    np.testing.assert_array_equal(order, np.argsort(codes, kind="stable"))
+                    np.testing.assert_array_equal(sizes, np.bincount(codes, minlength=count))
+
+
+class SymbolText(SameBits):
+    def test_each_group_is_named_by_its_symbol(self):
+        # SWINGRSI asks a box server for its symbol's boxes: the levels it shows tell which name it sent.
+        server = ThreadingHTTPServer(("127.0.0.1", 0), BoxServer)
+        server.asked = []
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        frame = market([40, 25, 3])
+        options = {"params": {3: 1}, "outputs": [6]}
+        try:
+            with mock.patch.dict(os.environ, {"QVR_BOX_SERVER": f"127.0.0.1:{server.server_port}"}):
+                got = qvr.run(frame, "SWINGRSI", by="symbol", **options)
+                want = per_group(frame, "SWINGRSI", **options)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertSameBits(got, want)
+        self.assertEqual(sorted(set(server.asked)), ["S0", "S1", "S2"])
+        levels = 100 + frame["symbol"].str[1:].astype(int)
+        self.assertEqual(got.iloc[:, 0].tolist(), levels.astype(float).tolist())
+
+
+def with_stamps(frame):
+    """Bar times as a DatetimeIndex in place of the date and time columns."""
+    text = frame["date"].astype(str) + frame["time"].astype(str).str.zfill(4)
+    return frame.drop(columns=["date", "time"]).set_axis(pd.DatetimeIndex(pd.to_datetime(text, format="%Y%m%d%H%M")))
+
+
+def swapped(frame, symbol, times):
+    """The frame with the bars of the first two rows of ``symbol`` swapped (their labels staying), after
+    giving them ``times``; returns it with those two labels."""
+    i, j = np.flatnonzero(frame["symbol"].to_numpy() == symbol)[:2]
+    data = frame.copy()
+    data.loc[data.index[[i, j]], "time"] = times
+    data.iloc[[i, j]] = data.iloc[[j, i]].to_numpy()
+    return data, data.index[i], data.index[j]
+
+
+class Refusals(unittest.TestCase):
+    def test_bad_input_gives_one_clear_error(self):
+        frame = market([5, 3])
+        back, first, second = swapped(frame, "S0", [930, 931])
+        twice, _, again = swapped(frame, "S1", [930, 930])
+        cases = [
+            ("a symbol's time going back", back, {"by": "symbol"}, qvr.BarsError,
+             f"row {second!r}: bar time 20160101 930 goes back from row {first!r}'s"),
+            ("a symbol's time repeated", twice, {"by": "symbol"}, qvr.BarsError,
+             f"row {again!r}: bar time 20160101 930 repeats"),
+            ("workers without by", frame, {"workers": 2}, qvr.BarsError, "workers= spreads the groups of by="),
+            ("missing by column", frame, {"by": "ticker"}, qvr.BarsError, "no column or index level 'ticker'"),
+            ("column and level", frame.set_index("symbol", drop=False), {"by": "symbol"}, qvr.BarsError,
+             "'symbol' is both a column and an index level"),
+            ("no symbol", frame.assign(symbol=["A"] * 7 + [None]), {"by": "symbol"}, qvr.BarsError,
+             "'symbol', row 7: no group name"),
+            ("unknown key", frame, {"by": "symbol", "key": "NOPE"}, qvr.UnknownKeyError, "unknown key 'NOPE'"),
+            ("unknown key, no rows", frame.iloc[:0], {"by": "symbol", "key": "NOPE"}, qvr.UnknownKeyError,
+             "unknown key 'NOPE'"),
+            ("symbol and by", frame, {"by": "symbol", "symbol": "X"}, qvr.BarsError, "with by= each group is named"),
+            *[(f"workers={w!r}", frame, {"by": "symbol", "workers": w}, qvr.BarsError, "workers takes a thread count")
+              for w in (0, -2, 1.5, True)],
+        ]
+        for name, data, options, error, text in cases:
+            with self.subTest(name), self.assertRaises(error) as e:
+                qvr.run(data, options.pop("key", "RATIO"), **options)
+            self.assertIn(text, str(e.exception))
+            self.assertNotIn("\n", str(e.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
