@@ -4,6 +4,7 @@
 #   include/qvr/                          the public headers
 #   lib/qvrindicators/<build>/            each build's library under the one name hosts load
 #   bin/qvr-replay                        finds the libraries at ../lib/qvrindicators/<build>/
+#   bin/qvr-box-server                    serves box files to the full and single-box builds
 #   lib/cmake/QVRIndicators/              config, version and exported targets
 #   lib/pkgconfig/                        qvrindicators.pc (the full build), qvrindicators-<build>.pc
 #   share/doc/qvrindicators/              README, LICENSE, CHANGELOG, the key reference
