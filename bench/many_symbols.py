@@ -52,16 +52,16 @@ def best(call, prepare):
 
 
 def threads(key, symbols_as, workers):
-    """Seconds for run(by=) at each thread count, and for the part before the groups are fed."""
+    """Seconds for run(by=) at each thread count, and for the part that stays on one thread."""
     import qvrindicators as qvr
-    from qvrindicators.groups import Groups
-    from qvrindicators.runs import _prepared
+    from qvrindicators.frame import bar_columns
+    from qvrindicators.groups import group_codes
 
     frame = bars(SYMBOLS)
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")
     calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
-    calls["prepare"] = lambda: (Groups(frame, "symbol"), _prepared(frame, False, False, "volume1", True))
+    calls["serial"] = lambda: (group_codes(frame, "symbol"), bar_columns(frame))
     times = {name: [] for name in calls}
     for _ in range(REPEATS):  # in turns, so that a busy spell of the machine falls on all of them alike
         for name, call in calls.items():
@@ -113,8 +113,8 @@ def rate(seconds):
 
 
 def bound(t, workers):
-    """The speed-up at ``workers`` were only the part before feeding left on one thread."""
-    return t[1] / (t["prepare"] + (t[1] - t["prepare"]) / workers)
+    """The speed-up at ``workers`` were only the part that stays on one thread off the line."""
+    return t[1] / (t["serial"] + (t[1] - t["serial"]) / workers)
 
 
 def met(speedup):
@@ -132,7 +132,7 @@ def main():
              f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers.", "",
              "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
              "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
-             + f" | speed-up 4 | speed-up {cores} | before feeding, 1 thread | at most, 4 / {cores} |",
+             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} |",
              "|---|---|" + "---:|" * (len(counts) + 4)]
     rows = {}
     for key in KEYS:
@@ -140,7 +140,7 @@ def main():
             t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
             cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
             lines.append(f"| {key} | {symbols_as} | {cells} | {met(t[1] / t[4])} | {t[1] / t[cores]:.2f} | "
-                         f"{t['prepare']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
+                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
     best = max(rows.values(), key=lambda t: t[1] / t[cores])
     lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
               f"{cores} for linear. Three things keep it off the line. The work before any bar is fed runs on one "

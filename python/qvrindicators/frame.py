@@ -76,7 +76,7 @@ def _integers(column, name):
     if isinstance(column.dtype, np.dtype) and column.dtype.kind in "iu":
         values = column.to_numpy()
         if not values.size or (values.min() >= INT32_MIN and values.max() <= INT32_MAX):
-            return values.astype(np.int32)
+            return values.astype(np.int32, copy=False)
     values = _numeric(column, name)
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
@@ -106,7 +106,11 @@ def _times(frame, found):
         if "time" not in found:
             raise BarsError(f"missing column 'time' beside the integer column {found['date']!r}")
         date, time = (_integers(frame[found[n]], found[n]) for n in ("date", "time"))
-        return date, time, date.astype(np.int64) * 2**32 + (time.astype(np.int64) - INT32_MIN)
+        instants = date.astype(np.int64)  # date * 2**32 + (time - INT32_MIN), in place
+        instants *= 2**32
+        instants += time
+        instants -= INT32_MIN
+        return date, time, instants
     stamped = [found[n] for n in TIME_COLUMNS if n in found and pd.api.types.is_datetime64_any_dtype(frame[found[n]])]
     if stamped:
         stamps, where = pd.DatetimeIndex(frame[stamped[0]]), f"column {stamped[0]!r}"
