@@ -143,13 +143,15 @@ def main():
                          f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
     best = max(rows.values(), key=lambda t: t[1] / t[cores])
     lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
-              f"{cores} for linear. Three things keep it off the line. The work before any bar is fed runs on one "
-              "thread: the columns made arrays and checked for suspect rows, each row's group looked up (a "
-              "categorical's codes as they are; plain strings hashed one by one, so several times as long). The "
-              "last column bounds the speed-up by that part alone. Then the rows of one symbol lie "
-              f"{SYMBOLS} rows apart, so every bar read from the frame's columns is a cache miss of its own, and "
-              "with many threads the memory system rather than the cores sets the pace. And the machine is shared: "
-              "other processes take cores, more of them the more threads ask.",
+              f"{cores} for linear. Before any bar is fed, the columns are made arrays and each row's group looked up "
+              "on one thread (a categorical's codes as they are; plain strings hashed one by one, so several times "
+              "as long): the column before last, which bounds the speed-up by itself in the last. The rest runs on "
+              "the threads: a counting sort puts the rows group after group, slices of rows are checked for suspect "
+              "rows and copied into group order, so that each group is fed from contiguous arrays, and its outputs, "
+              "written in group order, are put back in row order slice by slice. What keeps many threads off the "
+              "line is the memory system, which all of them share: the copies of the bars and the outputs are fresh "
+              "memory that the system must clear before it is written, and the more threads, the more they wait for "
+              "it. And the machine is shared: other processes take cores, more of them the more threads ask.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "

@@ -11,7 +11,7 @@ import pandas as pd
 from .batch import _run_arrays, batch_library
 from .checks import merged, suspect_rows
 from .errors import BarsError
-from .frame import out_of_order
+from .frame import date_time_instants, out_of_order
 
 # The work on every row is done in slices of about this many rows, which stay in
 # the caches while they are checked and moved, and which the threads take in turn.
@@ -113,13 +113,16 @@ class Groups:
         return merged(self.in_slices(lambda first, last: suspect_rows(bars, first, last), self.wide))
 
     def arranged(self, bars):
-        """The arrays of ``bars`` in group order: row r at places[r]."""
-        arranged = {name: np.empty_like(values) for name, values in bars.items()}
+        """The arrays of ``bars`` (of bar_columns) in group order, row r at places[r], "instant" made from the
+        date and time where it is None."""
+        arranged = {name: np.empty(len(self.places), dtype=np.int64 if values is None else values.dtype)
+                    for name, values in bars.items()}
 
         def move(first, last):
             places = self.places[first:last]
             for name, values in bars.items():
-                arranged[name][places] = values[first:last]
+                arranged[name][places] = (values[first:last] if values is not None else
+                                          date_time_instants(bars["date"][first:last], bars["time"][first:last]))
 
         self.in_slices(move)
         return arranged

@@ -14,7 +14,7 @@ from .groups import Groups, check_workers, run_grouped
 def _prepared(frame, sort, strict, volume_split, groups=None):
     """The bars as arrays and the order to feed them; with ``groups``, the bars in
     group order and no order (time order within each group is the groups' to check)."""
-    bars = bar_columns(frame, volume_split)
+    bars = bar_columns(frame, volume_split, instants=groups is None)  # groups make them in their slices
     if groups is None:
         order = feed_order(frame, bars, sort)
         check_bars(frame.index, bars, strict)
