@@ -48,6 +48,7 @@ foreach(name IN LISTS QVR_BUILD_NAMES)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name}/lib)
+  qvr_version_library(qvr_${name} ${name})
   if(WIN32)
     # A host needs nothing beside the DLL: the GCC runtime is linked in statically.
     target_sources(qvr_${name} PRIVATE ${QVR_GENERATED_DIR}/QVRIndicators.def)

@@ -5,3 +5,10 @@ if(QVR_SANITIZE)
   add_compile_options(-fsanitize=${QVR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${QVR_SANITIZE} -fno-sanitize-recover=all)
 endif()
+# The same sources build to the same bytes wherever the trees are: debug information
+# names files relative to the source and build folders (the ELF build id hashes it),
+# and no link time goes into a PE header.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()

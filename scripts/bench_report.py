@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Turns the JSON of the benchmark suite into docs/benchmarks.md. Arguments: the suite's JSON and the
-qvr-replay whose catalog describes the keys."""
+"""Turns the JSON of the benchmark suite into docs/benchmarks.md. Arguments: the suite's JSON, the
+qvr-replay whose catalog describes the keys, and the instruction counts of bench_instructions.py."""
 import json
 import platform
 import subprocess
@@ -9,6 +9,51 @@ import sys
 
 TARGET_NS = 200  # per new bar at the defaults, every key but the profile keys
 PROFILE_KEYS = {"MARKETMAP", "SWINGMAP"}
+
+# Instructions per new bar before the bar feed, the window statistics and the
+# profile building were reworked (callgrind, this report's parameters), and the
+# targets: the ones named here, and for every other key 30 % below its figure.
+INSTRUCTIONS_BEFORE = {
+    "STATICPCL": 336.5, "SWINGRSI": 1151.6, "FLOATPCL": 840.4, "SWINGPCL": 848.4, "RATIO": 760.8,
+    "VIXDIFF": 911.2, "VOLDELTA": 541.7, "VDVRS": 1370.5, "MARKETMAP": 16163.8, "SWINGMAP": 12590.5,
+    "WALLIND": 363.4, "COMBO": 2492.0, "VEGA": 1231.7}
+INSTRUCTION_TARGETS = {"STATICPCL": 120, "RATIO": 300, "FLOATPCL": 450, "VEGA": 700, "VDVRS": 900, "COMBO": 1600}
+READ_TARGET = 15
+
+
+def instruction_target(key):
+    return INSTRUCTION_TARGETS.get(key, 0.7 * INSTRUCTIONS_BEFORE[key])
+
+
+def instruction_table(counts):
+    out = ["## Instructions", "",
+           "Made by `scripts/bench` with `valgrind --tool=callgrind`, collecting only inside "
+           "`QVR_IndicatorSetBar` and `QVR_IndicatorValue`: the standard build (Release), a host "
+           "(bench/instructions/instruction_feed.cpp) feeding one-minute bars of a random walk, one call per "
+           "new bar, 1000 of each after 1000 bars of warm-up. Reads cycle over output indexes 0 to 3. Unlike "
+           "the timings these counts do not move between runs: `scripts/bench` prints every count that rose "
+           "by more than 10 % over the committed ones.", "",
+           f"- Compiler: {first_line(['c++', '--version'])}; {first_line(['valgrind', '--version'])}", "",
+           "| Key (parameters) | per new bar | target (before) | per update | per read |",
+           "|---|---:|---:|---:|---:|"]
+    for key, row in counts.items():
+        target = instruction_target(key)
+        missed = " (over target)" if row["newBar"] > target else ""
+        out.append(f"| {key} ({row['parameters']}) | {row['newBar']:,.1f}{missed} | "
+                   f"{target:,.0f} ({INSTRUCTIONS_BEFORE[key]:,.0f}) | {row['update']:,.1f} | {row['read']:,.1f} |")
+    worst = max(row["read"] for row in counts.values())
+    out += ["", f"Target per read: at most {READ_TARGET} instructions; the most any key takes is {worst:.1f}.", "",
+            "The nine bar series, and the series that the swing detector, RATIO and VEGA read on every bar, are "
+            "stored inside the instance, since their capacities are fixed: the bytes are the same, in one "
+            "allocation instead of one per series, which saves a little allocator overhead: the memory column "
+            "above stays within 3 % of its figures before this storage moved (10 % allowed). An instance now exists whole or not at all: when its memory (or that of a "
+            "series still allocated apart) cannot be had, creation answers -1 and consumes no id "
+            "(tests/fault/creation_fault_test.cpp).", ""]
+    return out
+
+
+def first_line(command):
+    return subprocess.run(command, capture_output=True, text=True).stdout.splitlines()[0]
 
 
 def median_ns(runs, name):
@@ -26,12 +71,12 @@ def descriptions(replay):
     return {k["key"]: k["description"] for k in json.loads(listing)["keys"]}
 
 
-def main(path, replay):
+def main(path, replay, instructions_path):
     what = descriptions(replay)
     data = json.load(open(path))
     runs = data["benchmarks"]
     ctx = data["context"]
-    cxx = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    cxx = first_line(["c++", "--version"])
     names = []
     for r in runs:
         n = r.get("run_name", r["name"])
@@ -69,18 +114,22 @@ def main(path, replay):
     i4, _ = median_ns(runs, "liveInstances/10000")
     jump, _ = median_ns(runs, "barJump/iterations:2000/manual_time")
     one, _ = median_ns(runs, "newBar/STATICPCL")
+    floatpcl, _ = median_ns(runs, "newBar/FLOATPCL")
+    arithmetic, _ = median_ns(runs, "swingArithmetic")
     mm0, _ = median_ns(runs, "marketMapWidth/0")
     mm1, _ = median_ns(runs, "marketMapWidth/1")
     out += ["", "## Reads and scaling", "",
             "| Figure | Value | Target | What it says |", "|---|---:|---:|---|",
             f"| ns per `QVR_IndicatorValue` | {value:.2f} | < 5 | a read is a lookup by id and a load of a stored output |",
             f"| FLOATPCL new bar, 10^6 against 10^3 bars of history | {h6 / h3:.2f} ({h6:.1f} / {h3:.1f} ns) | <= 1.2 | the swing detector's cost per bar does not grow with history |",
+            f"| FLOATPCL new bar against one swing detector step's arithmetic on plain locals (bench/swing_arithmetic_bench.cpp) | {floatpcl / arithmetic:.2f} ({floatpcl:.1f} / {arithmetic:.1f} ns) | <= 1.6 | the bar feed, the series and the call through the library add little to the arithmetic itself |",
             f"| RATIO call with 10^4 live instances against one | {i4 / i1:.2f} ({i4:.1f} / {i1:.1f} ns) | <= 1.2 | finding an instance does not walk the others |",
             f"| STATICPCL bar-number jump 1 to 2147483647 against one new bar | {jump / one:.0f} ({jump:.0f} / {one:.1f} ns) | <= 300 | a jump fills each series once instead of once per skipped number |",
             f"| MARKETMAP 199 buckets over offsets 0..298 against its defaults | {mm1 / mm0:.1f} ({mm1:.0f} / {mm0:.0f} ns) | — | the profile's cost grows with the window's bars times their bucket spans |",
             ""]
+    out += instruction_table(json.load(open(instructions_path)))
     print("\n".join(out))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])

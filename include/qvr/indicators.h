@@ -8,6 +8,8 @@
 #ifndef QVR_INDICATORS_H
 #define QVR_INDICATORS_H
 
+#include "version.h"
+
 #if defined(_WIN32)
 #  if defined(QVR_BUILDING_LIBRARY)
 #    define QVR_API __declspec(dllexport)

@@ -4,14 +4,6 @@
 
 namespace qvr {
 
-bool ChangeHistory::push(double x) {
-  const size_t offset = size_ % kBlockSize;
-  if (offset == 0 && !addBlock()) return false;
-  blocks_.back()[offset] = x;
-  ++size_;
-  return true;
-}
-
 bool ChangeHistory::addBlock() {
   if (blocks_.size() == blocks_.capacity()) {
     try {

@@ -16,7 +16,13 @@ class ChangeHistory {
  public:
   static constexpr size_t kBlockSize = 1024;
 
-  bool push(double x);
+  bool push(double x) {
+    const size_t offset = size_ % kBlockSize;
+    if (offset == 0 && !addBlock()) return false;
+    blocks_.back()[offset] = x;
+    ++size_;
+    return true;
+  }
   size_t size() const { return size_; }
   double operator[](size_t i) const { return blocks_[i / kBlockSize][i % kBlockSize]; }
 

@@ -10,18 +10,6 @@
 namespace qvr {
 namespace {
 
-// floor(x) + 1, the bucket of a price whose distance from the window's lowest low
-// is x widths. It is formed in 64 bits, so neither the + 1 nor the span
-// hi - lo + 1 of a bar can overflow. A floor with no int form (x NaN, infinite or
-// beyond the int range, as NaN or infinite prices and bars whose high lies far
-// below their low produce) gives no bucket: such a bar adds to no bucket, while
-// its volume still counts in the total.
-std::optional<int64_t> bucketNumber(double x) {
-  const double f = std::floor(x);
-  if (!(f >= -2147483648.0 && f <= 2147483647.0)) return std::nullopt;
-  return static_cast<int64_t>(f) + 1;
-}
-
 // Index of the first largest of hist[0..N-1] (later elements win only when
 // strictly greater); 0 when N <= 0.
 int firstMaximum(const double* hist, int N) {
@@ -32,6 +20,12 @@ int firstMaximum(const double* hist, int N) {
 }
 
 }  // namespace
+
+std::optional<int64_t> PriceProfile::bucketNumber(double x) {
+  if (!(x >= -2147483648.0 && x < 2147483648.0)) return std::nullopt;
+  const int64_t truncated = static_cast<int64_t>(x);
+  return truncated - (static_cast<double>(truncated) > x ? 1 : 0) + 1;
+}
 
 void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
                               double& lowOut, double& highOut) {
@@ -47,11 +41,13 @@ void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int fir
   double lowest = k0 < capacity ? ind.lowSeries.at(k0) : 0.0;
   double highest = k0 < capacity ? ind.highSeries.at(k0) : 0.0;
   const bool visited = k0 <= last;
+  // Offsets k0..last lie below the capacity. The price and volume series move
+  // together, so one walk over the low series' slots reads all three.
   if (visited) {
-    for (int k = k0 + 1; k <= last; ++k) {
-      lowest = std::min(lowest, ind.lowSeries.at(k));
-      highest = std::max(highest, ind.highSeries.at(k));
-    }
+    ind.lowSeries.forEachSlot(k0 + 1, last + 1, [&](int i) {
+      lowest = std::min(lowest, ind.lowSeries.slot(i));
+      highest = std::max(highest, ind.highSeries.slot(i));
+    });
   }
 
   double width = (highest - lowest) / (static_cast<double>(N) - 1.0);
@@ -59,23 +55,27 @@ void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int fir
 
   double total = 0.0;
   if (visited) {
-    for (int k = k0; k <= last; ++k) {
-      const std::optional<int64_t> lo = bucketNumber((ind.lowSeries.at(k) - lowest) / width);
-      const std::optional<int64_t> hi = bucketNumber((ind.highSeries.at(k) - lowest) / width);
-      const double v = ind.volumeSeries.at(k);
+    ind.lowSeries.forEachSlot(k0, last + 1, [&](int i) {
+      const std::optional<int64_t> lo = bucketNumber((ind.lowSeries.slot(i) - lowest) / width);
+      const std::optional<int64_t> hi = bucketNumber((ind.highSeries.slot(i) - lowest) / width);
+      const double v = ind.volumeSeries.slot(i);
       total += v;
-      if (!lo || !hi) continue;
+      if (!lo || !hi) return;
       const double share = roundToFloat(v / static_cast<double>(*hi - *lo + 1));
       const int64_t top = std::min<int64_t>(*hi, static_cast<int64_t>(N) - 1);
       for (int64_t j = std::max<int64_t>(*lo, 0); j <= top; ++j) hist[j] += share;
-    }
+    });
   }
   if (total == 0.0) total = 1.0;  // also when no offset was visited
 
   double largest = 0.0;
-  for (int j = 0; j < N; ++j) {
+  if (N > 0) {
+    hist[0] = roundToFloat(hist[0] / total);
+    largest = hist[0];
+  }
+  for (int j = 1; j < N; ++j) {
     hist[j] = roundToFloat(hist[j] / total);
-    if (j == 0 || hist[j] > largest) largest = hist[j];
+    largest = hist[j] > largest ? hist[j] : largest;
   }
   if (largest == 0.0) largest = 1.0;
   for (int j = 0; j < N; ++j) hist[j] = (scale * hist[j]) / largest;
@@ -107,35 +107,51 @@ void PriceProfile::valueArea(const double* hist, int N, double low, double high,
 void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCount, int* bounds, int& boundCount) {
   if (N < 2 || N > kMaxBuckets) return;
   constexpr int kPeakMark = 100;
-  int level[kMaxBuckets] = {};
-  int zone[kMaxBuckets] = {};
-  int slope[kMaxBuckets] = {};
+  // level is written for every bucket; zone starts at 0 (no zone). A walk asks
+  // whether the level falls (or rises) into a bucket from the one below it.
+  int level[kMaxBuckets];
+  int zone[kMaxBuckets];
+  std::fill_n(zone, N, 0);
 
   double maxV = hist[firstMaximum(hist, N)];
   if (maxV == 0.0) maxV = 1.0;
   // Levels are 0..100 for a real histogram; the sum is 64-bit so that NaN
-  // buckets (level INT_MIN) cannot overflow it.
-  int64_t sum = 0;
-  for (int i = 0; i < N; ++i) {
+  // buckets (level INT_MIN) cannot overflow it. Each round takes the highest
+  // bucket of level 60 or more (the first among equal ones, the last bucket
+  // excluded) that no zone holds yet. Zones only ever grow, so a round need only
+  // look at the candidates the rounds before left unzoned: the list keeps them in
+  // index order and drops the zoned ones as it goes.
+  int candidates[kMaxBuckets];
+  int candidateCount = 0;
+  level[0] = truncateToInt(hist[0] / maxV * 100.0);
+  int64_t sum = level[0];
+  if (level[0] >= 60) candidates[candidateCount++] = 0;
+  for (int i = 1; i < N; ++i) {
     level[i] = truncateToInt(hist[i] / maxV * 100.0);
     sum += level[i];
+    if (level[i] >= 60 && i < N - 1) candidates[candidateCount++] = i;
   }
   const double mean = static_cast<double>(sum) / N;
-  for (int i = 1; i < N; ++i) slope[i] = level[i] > level[i - 1] ? 1 : level[i] < level[i - 1] ? -1 : 0;
 
   // Each round marks its candidate with the peak mark, so there are at most N - 1 rounds.
   for (int zoneNumber = 1;; ++zoneNumber) {
     int b = -1;
-    for (int i = 0; i < N - 1; ++i)
-      if (zone[i] == 0 && level[i] >= 60 && (b < 0 || level[i] > level[b])) b = i;
+    int kept = 0;
+    for (int c = 0; c < candidateCount; ++c) {
+      const int i = candidates[c];
+      if (zone[i] != 0) continue;
+      candidates[kept++] = i;
+      if (b < 0 || level[i] > level[b]) b = i;
+    }
+    candidateCount = kept;
     if (b < 0) break;
 
     int left = b - 1;
-    while (left > 0 && zone[left] == 0 && !(slope[left] == -1 && level[left] < mean)) --left;
+    while (left > 0 && zone[left] == 0 && !(level[left] < level[left - 1] && level[left] < mean)) --left;
     left = std::max(left, 0);
 
     int right = b + 1;
-    while (right < N && zone[right] == 0 && !(slope[right] == 1 && level[right] < mean)) ++right;
+    while (right < N && zone[right] == 0 && !(level[right] > level[right - 1] && level[right] < mean)) ++right;
     --right;
 
     for (int i = left; i <= right; ++i) zone[i] = zoneNumber;
@@ -145,10 +161,10 @@ void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCou
   peakCount = 0;
   boundCount = 0;
   bounds[boundCount++] = 0;
-  for (int i = 1; i < N; ++i) {
+  for (int i = 1, previous = zone[0]; i < N; previous = zone[i], ++i) {
     if (zone[i] == kPeakMark)
       peaks[peakCount++] = i;
-    else if (zone[i] != zone[i - 1] && zone[i - 1] != kPeakMark)
+    else if (zone[i] != previous && previous != kPeakMark)
       bounds[boundCount++] = i;
   }
   bounds[boundCount++] = N - 1;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "core/indicator.h"
 
 namespace qvr {
@@ -11,6 +14,16 @@ struct PriceProfile {
   // findPeaks reports at most N - 1 peaks and N + 1 boundaries.
   static constexpr int kMaxPeaks = kMaxBuckets - 1;
   static constexpr int kMaxBounds = kMaxBuckets + 1;
+
+  // floor(x) + 1, the bucket of a price whose distance from the window's lowest
+  // low is x widths. It is formed in 64 bits, so neither the + 1 nor the span
+  // hi - lo + 1 of a bar can overflow. A floor with no int form (x NaN, infinite
+  // or beyond the int range, as NaN or infinite prices and bars whose high lies
+  // far below their low produce) gives no bucket: such a bar adds to no bucket,
+  // while its volume still counts in the total. floor(x) lies in the int range
+  // exactly when x lies in [-2^31, 2^31), and there it is the truncation, less
+  // one for a negative x that is not whole.
+  static std::optional<int64_t> bucketNumber(double x);
 
   // Spreads each bar's volume over the buckets its low..high covers, between the
   // window's lowest low and highest high, scaled so the fullest bucket equals

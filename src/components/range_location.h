@@ -12,15 +12,18 @@ namespace qvr {
 // rangeSeries and the close minus that low onto positionSeries, and returns the
 // sum of the newest `sumLength` positions over the same sum of ranges — 0 when
 // the range sum is within 1e-10 of zero (a flat market).
-inline double rangeLocation(const Indicator& bars, SeriesBuffer& rangeSeries, SeriesBuffer& positionSeries,
-                            int lookback, int sumLength) {
-  const double highestHigh = bars.highSeries.highest(lookback);
-  const double lowestLow = bars.lowSeries.lowest(lookback);
+template <typename Series>
+double rangeLocation(const Indicator& bars, Series& rangeSeries, Series& positionSeries, int lookback, int sumLength) {
+  double highestHigh = 0;
+  double lowestLow = 0;
+  bars.highSeries.highestAndLowestOf(bars.lowSeries, lookback, highestHigh, lowestLow);
   const double close = bars.closeSeries.at(0);
-  rangeSeries.push(highestHigh - lowestLow);
-  positionSeries.push(close - lowestLow);
-  const double rangeSum = rangeSeries.sum(sumLength);
-  const double positionSum = positionSeries.sum(sumLength);
+  const int head = rangeSeries.nextHead();  // the two series are always pushed together
+  rangeSeries.pushAt(head, highestHigh - lowestLow);
+  positionSeries.pushAt(head, close - lowestLow);
+  double rangeSum = 0;
+  double positionSum = 0;
+  rangeSeries.sumsWith(positionSeries, sumLength, rangeSum, positionSum);
   return std::fabs(rangeSum) < 1e-10 ? 0.0 : positionSum / rangeSum;
 }
 

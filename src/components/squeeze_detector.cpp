@@ -31,11 +31,8 @@ void SqueezeDetector::update(double open, double high, double low, double close)
 
   trueRangeSeries.push(trueRange(previousClose, high, low));
   // The centre series holds the same values as the average-price series, summed
-  // in the same order, so its average is the mean already found; it differs only
-  // when one of the two lost its storage.
-  const double centre = channelCentreSeries.hasStorage() == averagePriceSeries.hasStorage()
-                            ? mean
-                            : channelCentreSeries.average(n);
+  // in the same order, so its average is the mean already found.
+  const double centre = mean;
   const double range = trueRangeSeries.average(n);
   previousClose = close;
 

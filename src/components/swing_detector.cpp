@@ -117,7 +117,8 @@ int SwingDetector::patternStep(double rsi, double open, double close, bool newBa
     smoothedRsi_.setNewest(smoothed);
   }
   SwingWindow w;
-  for (int k = 0; k < 5; ++k) w.s[k] = smoothedRsi_.at(k);
+  double* s = w.s;
+  smoothedRsi_.forEachNewest(0, 5, [&](double x) { *s++ = x; });
   // The 50-value mean is a long chain of additions; only a turn needs it.
   if (!SwingPattern::isTurn(w.s)) return 0;
   w.avg50 = rsiHistory_.average(50);

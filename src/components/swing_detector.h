@@ -72,7 +72,7 @@ class SwingDetector {
 
   int length_ = 5;
   int barsSeen_ = 0;
-  SeriesBuffer midPrices_{100};
+  FixedSeries<100> midPrices_;
   ChangeHistory history_;         // every change but the newest, oldest first
   bool historyKept_ = true;
   int64_t changeCount_ = 0;       // the newest change included
@@ -83,8 +83,8 @@ class SwingDetector {
   WilderAverage downAll_;
   double lastRsi_ = 0;
   SwingPattern pattern_;
-  SeriesBuffer rsiHistory_{51};
-  SeriesBuffer smoothedRsi_{10};
+  FixedSeries<51> rsiHistory_;
+  FixedSeries<10> smoothedRsi_;
 };
 
 }  // namespace qvr

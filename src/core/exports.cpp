@@ -26,9 +26,9 @@ QVR_API int QVR_IndicatorInit(const char*, const char* indicatorKey, const char*
 QVR_API int QVR_IndicatorSetBar(int id, int bar, int date, int time, double open, double high, double low,
                                 double close, double volume1, double volume2) {
   try {
-    Indicator* ind = IndicatorRegistry::find(id);
-    if (ind == nullptr) return -1;
-    return ind->setBar({bar, date, time, open, high, low, close, volume1, volume2}, true);
+    return IndicatorRegistry::visit(id, -1, [&](Indicator& ind) {
+      return ind.setBar({bar, date, time, open, high, low, close, volume1, volume2}, true);
+    });
   } catch (...) {
     return -1;
   }
@@ -57,8 +57,7 @@ QVR_API int QVR_IndicatorSetParameter(int id, int index, double value) {
 
 QVR_API double QVR_IndicatorValue(int id, int index) {
   try {
-    const Indicator* ind = IndicatorRegistry::find(id);
-    return ind == nullptr ? 0.0 : ind->value(index);
+    return IndicatorRegistry::visit(id, 0.0, [&](const Indicator& ind) { return ind.value(index); });
   } catch (...) {
     return 0.0;
   }

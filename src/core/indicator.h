@@ -12,8 +12,14 @@ inline constexpr int kDateSeriesCapacity = 10;
 inline constexpr int kSymbolTextLength = 49;
 inline constexpr int kStatusTextSize = 1024;
 
+// The bar series live inside the instance: their capacities are fixed.
+using BarSeries = FixedSeries<kBarSeriesCapacity>;
+using DateSeries = Ring<int32_t, InlineStorage<int32_t, kDateSeriesCapacity>>;
+
 // Base of every indicator: the history of the fed bars as nine parallel series
-// (element 0 is the newest bar) and the bar feed that fills them.
+// (element 0 is the newest bar) and the bar feed that fills them. The seven price
+// and volume series always move together, and so do the date and time series:
+// a new bar finds the next head once per capacity.
 //
 // Members of derived classes are zero (or their documented start value) before
 // reset() runs: every member has a default initialiser.
@@ -40,22 +46,37 @@ class Indicator {
   // Stores b as a new bar (a higher bar number; skipped numbers are filled with
   // copies of b), as an update of the newest bar (the same number) or not at all
   // (a lower number), tells onBar, then calculates if asked to.
-  int setBar(const BarInput& b, bool calculateRequested);
+  int setBar(const BarInput& b, bool calculateRequested) {
+    bool newBar = false;
+    if (b.bar == currentBar) {
+      storeNewest(b);
+    } else if (b.bar > currentBar) {
+      const int64_t gap = static_cast<int64_t>(b.bar) - currentBar;
+      if (gap == 1)
+        pushBar(b);
+      else  // a copy, so that b itself stays in registers on the common paths
+        pushRepeated({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, gap);
+      currentBar = b.bar;
+      newBar = true;
+    }
+    onBar(newBar);
+    return calculateRequested ? calculate(newBar) : 0;
+  }
 
   int32_t id = 0;
   int32_t currentBar = 0;
   char symbolText[kSymbolTextLength + 1] = {};
   char statusText[kStatusTextSize] = {};
 
-  SeriesBuffer openSeries{kBarSeriesCapacity};
-  SeriesBuffer highSeries{kBarSeriesCapacity};
-  SeriesBuffer lowSeries{kBarSeriesCapacity};
-  SeriesBuffer closeSeries{kBarSeriesCapacity};
-  SeriesBuffer volumeSeries{kBarSeriesCapacity};
-  SeriesBuffer volume1Series{kBarSeriesCapacity};
-  SeriesBuffer volume2Series{kBarSeriesCapacity};
-  IntSeriesBuffer dateSeries{kDateSeriesCapacity};
-  IntSeriesBuffer timeSeries{kDateSeriesCapacity};
+  BarSeries openSeries;
+  BarSeries highSeries;
+  BarSeries lowSeries;
+  BarSeries closeSeries;
+  BarSeries volumeSeries;
+  BarSeries volume1Series;
+  BarSeries volume2Series;
+  DateSeries dateSeries;
+  DateSeries timeSeries;
 
  protected:
   static constexpr double kOutputZero = 0.0;
@@ -71,6 +92,35 @@ class Indicator {
   }
 
  private:
+  void storeNewest(const BarInput& b) {
+    dateSeries.setNewest(b.date);
+    timeSeries.setNewest(b.time);
+    openSeries.setNewest(b.open);
+    highSeries.setNewest(b.high);
+    lowSeries.setNewest(b.low);
+    closeSeries.setNewest(b.close);
+    volumeSeries.setNewest(b.volume1 + b.volume2);
+    volume1Series.setNewest(b.volume1);
+    volume2Series.setNewest(b.volume2);
+  }
+
+  void pushBar(const BarInput& b) {
+    const int dateHead = dateSeries.nextHead();
+    dateSeries.pushAt(dateHead, b.date);
+    timeSeries.pushAt(dateHead, b.time);
+    const int head = openSeries.nextHead();
+    openSeries.pushAt(head, b.open);
+    highSeries.pushAt(head, b.high);
+    lowSeries.pushAt(head, b.low);
+    closeSeries.pushAt(head, b.close);
+    volumeSeries.pushAt(head, b.volume1 + b.volume2);
+    volume1Series.pushAt(head, b.volume1);
+    volume2Series.pushAt(head, b.volume2);
+  }
+
+  // gap new bars, all copies of b.
+  void pushRepeated(const BarInput& b, int64_t gap);
+
   struct OutputView {
     const double* run0 = nullptr;
     const double* run1 = nullptr;

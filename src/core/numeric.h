@@ -33,6 +33,7 @@ inline int truncateToInt(double x) {
 // converting an out-of-range double to float.
 inline double roundToFloat(double x) {
   constexpr double kOverflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+  if (x >= -FLT_MAX && x <= FLT_MAX) return static_cast<double>(static_cast<float>(x));
   if (x >= kOverflow) return static_cast<double>(__builtin_huge_valf());
   if (x <= -kOverflow) return -static_cast<double>(__builtin_huge_valf());
   if (x > FLT_MAX) return FLT_MAX;

@@ -40,12 +40,21 @@ class IndicatorRegistry {
   // dropped, the registry unchanged) when no id or table space is left.
   static int32_t add(std::unique_ptr<Indicator> instance, const char* symbolText) noexcept;
 
+  // f(instance) for the instance with this id, or absent when there is none.
+  // The index is formed in 32 bits, where an id below 35 wraps beyond any
+  // count; every slot below the count holds its instance.
+  template <typename Result, typename F>
+  static Result visit(int32_t id, Result absent, F&& f) {
+    using namespace detail;
+    const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kFirstId);
+    if (index >= static_cast<uint64_t>(instanceTable.count.load(std::memory_order_acquire))) [[unlikely]]
+      return absent;
+    return f(*instanceTable.chunks[index >> kChunkBits][index & (kChunkSize - 1)]);
+  }
+
   // The instance with this id, or null.
   static Indicator* find(int32_t id) noexcept {
-    using namespace detail;
-    const int64_t index = static_cast<int64_t>(id) - kFirstId;
-    if (index < 0 || index >= instanceTable.count.load(std::memory_order_acquire)) return nullptr;
-    return instanceTable.chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    return visit(id, static_cast<Indicator*>(nullptr), [](Indicator& ind) { return &ind; });
   }
 
   // Frees every instance and restarts the ids at 35. Only for single-threaded

@@ -14,9 +14,10 @@ int Ratio::calculate(bool newBar) {
   if (!newBar) return 0;
   // A flat market (no range at all) reads as the bottom of the scale.
   const double q = rangeLocation(*this, rangeSeries, positionSeries, lookbackLength, sumLength);
-  ratioSeries.push(q * 100.0 - 50.0);
+  const double ratio = q * 100.0 - 50.0;
+  ratioSeries.push(ratio);
   signal = ratioSeries.average(signalLength);
-  outputs[0] = ratioSeries.at(0);
+  outputs[0] = ratio;
   outputs[1] = signal;
   return 0;
 }

@@ -17,9 +17,9 @@ class Ratio : public BoundIndicator<Ratio> {
   int32_t lookbackLength = 0;  // parameter 0
   double signal = 0;
   double outputs[2] = {};  // the newest ratio, signal
-  SeriesBuffer ratioSeries{kBarSeriesCapacity};
-  SeriesBuffer rangeSeries{kBarSeriesCapacity};
-  SeriesBuffer positionSeries{kBarSeriesCapacity};
+  FixedSeries<kBarSeriesCapacity> ratioSeries;
+  FixedSeries<kBarSeriesCapacity> rangeSeries;
+  FixedSeries<kBarSeriesCapacity> positionSeries;
 
   Ratio() { setOutputs(outputs, 2); }
 

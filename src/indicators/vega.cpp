@@ -15,11 +15,11 @@ constexpr int kBuckets = 10;
 
 // The average of the newest n entries. A series keeps only its capacity of
 // entries, so a longer request averages all that are kept.
-double newestAverage(const SeriesBuffer& series, int n) {
+double newestAverage(const FixedSeries<100>& series, int n) {
   return series.average(std::min(n, series.capacity()));
 }
 
-void store(SeriesBuffer& series, double x, bool newBar) {
+void store(FixedSeries<100>& series, double x, bool newBar) {
   if (newBar)
     series.push(x);
   else

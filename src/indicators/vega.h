@@ -43,8 +43,8 @@ class Vega : public BoundIndicator<Vega> {
   // Parameters 6, 7 and 11, the position and outputs 4 to 16.
   VegaPositionTracker tracker;
   // Early build: true ranges, value-area widths and the width that arms the tracker.
-  SeriesBuffer trueRangeSeries{100};
-  SeriesBuffer widthSeries{100};
+  FixedSeries<100> trueRangeSeries;
+  FixedSeries<100> widthSeries;
   double armThreshold = 0;
 
   Vega() { setOutputs(outputs, std::size(outputs)); }

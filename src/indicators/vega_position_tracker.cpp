@@ -184,20 +184,4 @@ void VegaPositionTracker::exitAfterTarget(int32_t& side, int32_t event, double& 
   if constexpr (kEarly) armed = 1;
 }
 
-void VegaPositionTracker::publish(double* out) const {
-  out[4] = longExitPrice;
-  out[5] = shortExitPrice;
-  out[6] = longEntryPrice;
-  out[7] = stopOutput;
-  out[8] = shortEntryPrice;
-  out[9] = barHigh;
-  out[10] = barLow;
-  out[11] = targetOutput;
-  out[12] = stateCode;
-  out[13] = stateCodeCopy;
-  out[14] = entrySignal;
-  out[15] = managed;
-  out[16] = managedCopy;
-}
-
 }  // namespace qvr

@@ -88,7 +88,21 @@ struct VegaPositionTracker {
   // One calculation.
   void update(const VegaTrackerInput& in);
   // Writes outputs 4 to 16 into out[4..16], leaving the rest of out alone.
-  void publish(double* out) const;
+  void publish(double* out) const {
+    out[4] = longExitPrice;
+    out[5] = shortExitPrice;
+    out[6] = longEntryPrice;
+    out[7] = stopOutput;
+    out[8] = shortEntryPrice;
+    out[9] = barHigh;
+    out[10] = barLow;
+    out[11] = targetOutput;
+    out[12] = stateCode;
+    out[13] = stateCodeCopy;
+    out[14] = entrySignal;
+    out[15] = managed;
+    out[16] = managedCopy;
+  }
 
  private:
   void setCode(int32_t code);

@@ -1,5 +1,6 @@
-// Instance creation while memory runs out: -1 and nothing changed, or an
-// instance that works; never a crash or an exception across the boundary.
+// Instance creation while memory runs out: an instance exists whole or creation
+// answers -1, consumes no id and changes nothing; never a crash or an exception
+// across the boundary.
 #include <gtest/gtest.h>
 
 #include "core/build.h"
@@ -10,34 +11,40 @@
 namespace qvr {
 namespace {
 
+// The id the next creation gives: the first with no instance behind it.
+int nextId() {
+  int id = 35;
+  while (QVR_IndicatorError(id) != nullptr) ++id;
+  return id;
+}
+
 TEST(CreationFaults, AFailedCreationConsumesNoIdAndChangesNothing) {
+  constexpr long kMostAllocations = 1000;
   for (const KeyInfo& row : keyCatalog(kBuild)) {
-    fault::neverFail();
-    const int probe = QVR_IndicatorInit("fault", row.key, "SYM");
-    ASSERT_GE(probe, 0) << row.key << " is in the key table but cannot be created";
-    const long needed = fault::attempted();
-    ASSERT_GT(needed, 0) << row.key;
-    int expectedNext = probe + 1;
-    // Fail the first allocation of a creation (the instance itself) and every
-    // later one in turn: creation either answers -1 or gives a working instance.
-    for (long k = 0; k < needed; ++k) {
+    const int expected = nextId();
+    // Fail the first allocation of a creation (the instance itself), then the
+    // second (a series of a component, or the registry's table), and so on, until
+    // a creation needs no more allocations than were let through. Every failure
+    // answers -1: no instance comes into being with a series that lacks its
+    // storage, which would answer plausible zeros.
+    int id = -1;
+    long k = 0;
+    for (; k < kMostAllocations && id < 0; ++k) {
       fault::failAfter(k);
-      const int id = QVR_IndicatorInit("fault", row.key, "SYM");
+      id = QVR_IndicatorInit("fault", row.key, "SYM");
+      const long attempts = fault::attempted();
       fault::neverFail();
-      if (id < 0) {
-        EXPECT_EQ(QVR_IndicatorValue(expectedNext, 0), 0.0);
-        EXPECT_EQ(QVR_IndicatorError(expectedNext), nullptr) << row.key << ": no instance behind the id";
-        continue;
+      if (id >= 0) {
+        EXPECT_LE(attempts, k) << row.key << ": created although allocation " << k << " failed";
+        break;
       }
-      EXPECT_EQ(id, expectedNext) << row.key << " failing allocation " << k;
-      expectedNext = id + 1;
-      // A buffer without storage reads 0 and drops writes; the instance keeps working.
-      for (int bar = 1; bar <= 50; ++bar)
-        QVR_IndicatorSetBar(id, bar, 20200101 + bar / 10, bar, 100 + bar % 7, 101 + bar % 5, 99 - bar % 3,
-                            100 + bar % 4, 500, 400);
-      for (int out = -1; out < 30; ++out) (void)QVR_IndicatorValue(id, out);
+      ASSERT_GT(attempts, k) << row.key << " is in the key table but cannot be created (allocation " << k
+                             << " never reached)";
+      EXPECT_EQ(QVR_IndicatorValue(expected, 0), 0.0) << row.key;
+      EXPECT_EQ(QVR_IndicatorError(expected), nullptr) << row.key << ": no instance behind the id";
     }
-    EXPECT_EQ(QVR_IndicatorInit("fault", row.key, "SYM"), expectedNext) << row.key;
+    EXPECT_GT(k, 0) << row.key << ": the instance itself is allocated";
+    EXPECT_EQ(id, expected) << row.key;
   }
 }
 

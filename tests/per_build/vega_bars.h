@@ -9,7 +9,8 @@
 
 namespace qvr::testing {
 
-inline double plainAverage(const SeriesBuffer& s, int n) {
+template <typename Series>
+double plainAverage(const Series& s, int n) {
   double sum = 0;
   for (int k = 0; k < n; ++k) sum = sum + s.at(k);
   return sum / n;

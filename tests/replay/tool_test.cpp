@@ -14,6 +14,8 @@
 
 #include "core/catalog.h"
 
+#include "qvr/version.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -218,6 +220,12 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   ASSERT_EQ(json.status, 0);
   EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
   EXPECT_TRUE(json.errLines.empty());
+}
+
+TEST_F(ReplayTool, PrintsTheVersionOfTheHeader) {
+  const RunResult r = run("--version");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "qvr-replay " QVR_VERSION_STRING "\n");
 }
 
 TEST_F(ReplayTool, ParametersByNameActAsByIndex) {

@@ -80,9 +80,9 @@ std::string programDirectory() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string defaultLibraryPath(const std::string& buildName) {
+std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory) {
   const std::string beside = programDirectory() + libraryFileName(buildName);
-  const std::string installed = programDirectory() + "../lib/qvrindicators/" + libraryFileName(buildName);
+  const std::string installed = programDirectory() + installedDirectory + libraryFileName(buildName);
   std::error_code ec;
   return !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec) ? installed : beside;
 }

@@ -25,10 +25,10 @@ std::string libraryFileName(const std::string& buildName);
 std::string programDirectory();
 
 // The library of one build as found from this program: beside it in the build
-// tree (<dir>/<build>/...) or in the installed layout
-// (<dir>/../lib/qvrindicators/<build>/...), the first that exists; the build
-// tree's path when neither does, for the error to name.
-std::string defaultLibraryPath(const std::string& buildName);
+// tree (<dir>/<build>/...) or in the installed layout (<dir><installedDirectory><build>/...,
+// installedDirectory relative to <dir> with a trailing separator), the first that
+// exists; the build tree's path when neither does, for the error to name.
+std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory);
 
 // Makes standard output write its bytes unchanged (no CR before LF on Windows).
 void useBinaryStandardOutput();

@@ -18,6 +18,7 @@
 #include "options.h"
 #include "output_columns.h"
 #include "progress.h"
+#include "qvr/version.h"
 #include "replay.h"
 #include "suspect_bars.h"
 
@@ -33,7 +34,8 @@ Outcome fail(const std::string& message, Outcome outcome = Outcome::Failed) {
 
 std::string libraryPath(const Options& o) {
   if (!o.library.empty()) return o.library;
-  return defaultLibraryPath(o.build.empty() ? std::string(qvr::buildName(qvr::Build::Full)) : o.build);
+  return defaultLibraryPath(o.build.empty() ? std::string(qvr::buildName(qvr::Build::Full)) : o.build,
+                            QVR_INSTALLED_LIBRARY_DIRECTORY);
 }
 
 std::optional<qvr::Build> selectedBuild(const Options& o) {
@@ -175,6 +177,10 @@ int main(int argc, char** argv) {
   }
   if (help) {
     printUsage(std::cout);
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "qvr-replay " QVR_VERSION_STRING "\n";
     return 0;
   }
   return static_cast<int>(run(o));

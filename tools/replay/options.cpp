@@ -34,7 +34,8 @@ void printUsage(std::ostream& out) {
          "  --library PATH     library to load (default: the library of the build, found beside this\n"
          "                     program or in ../lib/qvrindicators/ from it)\n"
          "  --build NAME       build: " << buildNameList() << "\n"
-         "                     (default: with --library the name of its directory, else full)\n";
+         "                     (default: with --library the name of its directory, else full)\n"
+         "  --version          print the version and stop\n";
 }
 
 namespace {
@@ -119,6 +120,9 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       o.params.push_back(p);
     } else if (a == "--help" || a == "-h") {
       help = true;
+      return true;
+    } else if (a == "--version") {
+      o.version = true;
       return true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       error = "unknown option " + a;

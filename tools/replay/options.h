@@ -17,6 +17,7 @@ enum class Mode { Single, All, List };
 struct Options {
   Mode mode = Mode::Single;
   bool json = false;
+  bool version = false;  // --version: print the version and stop
   bool strict = false;  // a suspect row ends the run
   std::string library;
   std::string build;

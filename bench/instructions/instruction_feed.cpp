@@ -1,0 +1,135 @@
+// The host behind the instruction report of scripts/bench. Run under
+// valgrind --tool=callgrind --collect-atstart=no with the entry points toggled,
+// it loads the standard build's library as a host does and, for every key, counts the
+// instructions of 1000 new bars, 1000 updates of the newest bar and 1000 reads
+// (cycling over output indexes 0 to 3) after a warm-up of 1000 bars.
+#include <dlfcn.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/bars.h"
+#include "core/catalog.h"
+
+namespace {
+
+using Init = int (*)(const char*, const char*, const char*);
+using SetBar = int (*)(int, int, int, int, double, double, double, double, double, double);
+using SetParameter = int (*)(int, int, double);
+using Value = double (*)(int, int);
+
+struct Library {
+  Init init;
+  SetBar setBar;
+  SetParameter setParameter;
+  Value value;
+};
+
+// Parameters set beyond the defaults (parameters without a default get 5).
+struct Setting {
+  const char* key;
+  int index;
+  double value;
+};
+constexpr Setting kSettings[] = {
+    {"VEGA", 0, 1}, {"VEGA", 6, 1}, {"VEGA", 7, 1}, {"SWINGMAP", 4, 1}, {"MARKETMAP", 0, 40}, {"MARKETMAP", 2, 60}};
+
+constexpr int kCalls = 1000;
+
+// One-minute bars of a random walk, 390 to a trading day from 09:30.
+class MinuteFeed {
+ public:
+  MinuteFeed(const Library& lib, int id) : lib_(lib), id_(id) {}
+
+  void newBar() {
+    ++bar_;
+    bars_ = walk_.next();
+    volume1_ = static_cast<int>(volumes_.uniform() * 800);
+    volume2_ = static_cast<int>(volumes_.uniform() * 800);
+    send(bars_.close);
+  }
+
+  // The newest bar again, its close moved by a fraction of its range.
+  void update(int k) { send(bars_.low + (bars_.high - bars_.low) * (k % 8) / 8.0); }
+
+ private:
+  void send(double close) {
+    const int minute = (bar_ - 1) % 390;
+    const int date = 20200102 + (bar_ - 1) / 390;
+    const int time = (9 + (30 + minute) / 60) * 100 + (30 + minute) % 60;
+    lib_.setBar(id_, bar_, date, time, bars_.open, bars_.high, bars_.low, close, volume1_, volume2_);
+  }
+
+  const Library& lib_;
+  int id_;
+  qvr::testing::BarWalk walk_{7};
+  qvr::testing::Random volumes_{8};
+  qvr::testing::Bar bars_;
+  int bar_ = 0;
+  double volume1_ = 0;
+  double volume2_ = 0;
+};
+
+// Names the counts since the last dump "<phase> <key> <calls> <parameters set>".
+void dump(const char* phase, const char* key, const std::string& parameters) {
+  const std::string name = std::string(phase) + " " + key + " " + std::to_string(kCalls) + " " + parameters;
+  CALLGRIND_DUMP_STATS_AT(name.c_str());
+}
+
+void set(const Library& lib, int id, int index, double value, std::string& parameters) {
+  lib.setParameter(id, index, value);
+  if (!parameters.empty()) parameters += ", ";
+  parameters += std::to_string(index) + " = " + std::to_string(static_cast<int>(value));
+}
+
+// False when the library has no instance to give for the key.
+bool measure(const Library& lib, const qvr::KeyInfo& key) {
+  const int id = lib.init("instructions", key.key, "SYM");
+  if (id < 0) {
+    std::fprintf(stderr, "the library does not serve %s\n", key.key);
+    return false;
+  }
+  std::string parameters;
+  for (const qvr::ParamInfo& p : key.params)
+    if (!p.hasDefault) set(lib, id, p.index, 5, parameters);
+  for (const Setting& s : kSettings)
+    if (std::string(s.key) == key.key) set(lib, id, s.index, s.value, parameters);
+  MinuteFeed feed(lib, id);
+  for (int i = 0; i < kCalls; ++i) feed.newBar();
+  CALLGRIND_ZERO_STATS;
+  for (int i = 0; i < kCalls; ++i) feed.newBar();
+  dump("newBar", key.key, parameters);
+  for (int i = 0; i < kCalls; ++i) feed.update(i);
+  dump("update", key.key, parameters);
+  volatile double sink = 0;
+  for (int i = 0; i < kCalls; ++i) sink = lib.value(id, i & 3);
+  (void)sink;
+  dump("read", key.key, parameters);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s STANDARD_LIBRARY\n", argv[0]);
+    return 2;
+  }
+  void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    std::fprintf(stderr, "%s\n", dlerror());
+    return 1;
+  }
+  const Library lib{reinterpret_cast<Init>(dlsym(handle, "QVR_IndicatorInit")),
+                    reinterpret_cast<SetBar>(dlsym(handle, "QVR_IndicatorSetBar")),
+                    reinterpret_cast<SetParameter>(dlsym(handle, "QVR_IndicatorSetParameter")),
+                    reinterpret_cast<Value>(dlsym(handle, "QVR_IndicatorValue"))};
+  if (!lib.init || !lib.setBar || !lib.setParameter || !lib.value) {
+    std::fprintf(stderr, "%s lacks an entry point\n", argv[1]);
+    return 1;
+  }
+  for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Standard))
+    if (!measure(lib, key)) return 1;
+  return 0;
+}
