@@ -149,9 +149,11 @@ def main():
               "the threads: a counting sort puts the rows group after group, slices of rows are checked for suspect "
               "rows and copied into group order, so that each group is fed from contiguous arrays, and its outputs, "
               "written in group order, are put back in row order slice by slice. What keeps many threads off the "
-              "line is the memory system, which all of them share: the copies of the bars and the outputs are fresh "
-              "memory that the system must clear before it is written, and the more threads, the more they wait for "
-              "it. And the machine is shared: other processes take cores, more of them the more threads ask.",
+              "line is what they share. The memory system: the copies of the bars and the outputs are fresh memory "
+              "that the system must clear before it is written, and the more threads, the more they wait for it. "
+              "The GIL: each group's call and each slice begin with a short stretch of Python, and with many threads "
+              "these queue for the lock, so that the lightest key, RATIO, gains little past four threads. And the "
+              "machine: other processes take cores, more of them the more threads ask.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
