@@ -108,10 +108,13 @@ void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCou
   if (N < 2 || N > kMaxBuckets) return;
   constexpr int kPeakMark = 100;
   // level is written for every bucket; zone starts at 0 (no zone). A walk asks
-  // whether the level falls (or rises) into a bucket from the one below it.
+  // whether the level falls (or rises) into a bucket from the one below it. The
+  // element after the last bucket is marked as zoned, so a walk to the right
+  // stops there as it stops at any zone.
   int level[kMaxBuckets];
-  int zone[kMaxBuckets];
+  int zone[kMaxBuckets + 1];
   std::fill_n(zone, N, 0);
+  zone[N] = kPeakMark;
 
   double maxV = hist[firstMaximum(hist, N)];
   if (maxV == 0.0) maxV = 1.0;
@@ -120,51 +123,70 @@ void PriceProfile::findPeaks(const double* hist, int N, int* peaks, int& peakCou
   // bucket of level 60 or more (the first among equal ones, the last bucket
   // excluded) that no zone holds yet. Zones only ever grow, so a round need only
   // look at the candidates the rounds before left unzoned: the list keeps them in
-  // index order and drops the zoned ones as it goes.
+  // index order and drops the zoned ones as it goes. at is the list entry of the
+  // round's candidate, found for the first round as the list is made.
   int candidates[kMaxBuckets];
   int candidateCount = 0;
-  level[0] = truncateToInt(hist[0] / maxV * 100.0);
-  int64_t sum = level[0];
-  if (level[0] >= 60) candidates[candidateCount++] = 0;
-  for (int i = 1; i < N; ++i) {
+  int at = 0;
+  int highest = 59;
+  const auto consider = [&](int i) {
+    if (level[i] < 60) return;
+    if (level[i] > highest) {
+      highest = level[i];
+      at = candidateCount;
+    }
+    candidates[candidateCount++] = i;
+  };
+  int64_t sum = 0;
+  const auto levelOf = [&](int i) {
     level[i] = truncateToInt(hist[i] / maxV * 100.0);
     sum += level[i];
-    if (level[i] >= 60 && i < N - 1) candidates[candidateCount++] = i;
+  };
+  for (int i = 0; i < N - 1; ++i) {
+    levelOf(i);
+    consider(i);
   }
+  levelOf(N - 1);
   const double mean = static_cast<double>(sum) / N;
 
   // Each round marks its candidate with the peak mark, so there are at most N - 1 rounds.
-  for (int zoneNumber = 1;; ++zoneNumber) {
-    int b = -1;
-    int kept = 0;
-    for (int c = 0; c < candidateCount; ++c) {
-      const int i = candidates[c];
-      if (zone[i] != 0) continue;
-      candidates[kept++] = i;
-      if (b < 0 || level[i] > level[b]) b = i;
-    }
-    candidateCount = kept;
-    if (b < 0) break;
+  for (int zoneNumber = 1; candidateCount > 0; ++zoneNumber) {
+    const int b = candidates[at];
 
     int left = b - 1;
     while (left > 0 && zone[left] == 0 && !(level[left] < level[left - 1] && level[left] < mean)) --left;
     left = std::max(left, 0);
 
     int right = b + 1;
-    while (right < N && zone[right] == 0 && !(level[right] > level[right - 1] && level[right] < mean)) ++right;
+    while (zone[right] == 0 && !(level[right] > level[right - 1] && level[right] < mean)) ++right;
     --right;
 
     for (int i = left; i <= right; ++i) zone[i] = zoneNumber;
     zone[b] = kPeakMark;
+
+    // The zone left..right holds b and no other zone's candidate, so the
+    // candidates it takes are one run of the list about b's entry.
+    int from = at;
+    while (from > 0 && candidates[from - 1] >= left) --from;
+    int to = at + 1;
+    while (to < candidateCount && candidates[to] <= right) ++to;
+    std::copy(candidates + to, candidates + candidateCount, candidates + from);
+    candidateCount -= to - from;
+
+    at = 0;
+    for (int c = 1; c < candidateCount; ++c)
+      if (level[candidates[c]] > level[candidates[at]]) at = c;
   }
 
   peakCount = 0;
   boundCount = 0;
   bounds[boundCount++] = 0;
-  for (int i = 1, previous = zone[0]; i < N; previous = zone[i], ++i) {
-    if (zone[i] == kPeakMark)
+  for (int i = 1; i < N; ++i) {
+    const int z = zone[i];
+    const int previous = zone[i - 1];
+    if (z == kPeakMark)
       peaks[peakCount++] = i;
-    else if (zone[i] != previous && previous != kPeakMark)
+    else if (z != previous && previous != kPeakMark)
       bounds[boundCount++] = i;
   }
   bounds[boundCount++] = N - 1;

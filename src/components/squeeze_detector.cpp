@@ -21,7 +21,6 @@ void SqueezeDetector::update(double open, double high, double low, double close)
   const int n = window();
   const double a = (open + high + low + close) * 0.25;
   averagePriceSeries.push(a);
-  channelCentreSeries.push(a);
 
   double mean = 0;
   double deviation = 0;
@@ -30,8 +29,7 @@ void SqueezeDetector::update(double open, double high, double low, double close)
   const double bandLower = mean - deviation * bandFactor;
 
   trueRangeSeries.push(trueRange(previousClose, high, low));
-  // The centre series holds the same values as the average-price series, summed
-  // in the same order, so its average is the mean already found.
+  // The channel's centre is the mean of the average price, found above.
   const double centre = mean;
   const double range = trueRangeSeries.average(n);
   previousClose = close;

@@ -18,7 +18,6 @@ struct SqueezeDetector {
   double channelFactor = 1.5;
   double previousClose = 0;
   SeriesBuffer averagePriceSeries{kSqueezeCapacity};
-  SeriesBuffer channelCentreSeries{kSqueezeCapacity};
   SeriesBuffer trueRangeSeries{kSqueezeCapacity};
 
   // Stores the settings, clears the flag and restarts the previous close at 0.0;

@@ -17,6 +17,9 @@ using namespace detail;
 // Not constinit: mingw-w64's std::mutex has no constexpr constructor, so there it
 // is initialised when the library loads, before any entry point can run.
 std::mutex creationMutex;
+// Chunks 0..allocatedChunks - 1 are allocated (kept across discardAllForTesting);
+// written under the mutex, never read by a lookup.
+int64_t allocatedChunks = 0;
 
 void copySymbol(char (&dest)[kSymbolTextLength + 1], const char* symbolText) {
   const char* source = symbolText ? symbolText : "<unk>";
@@ -32,10 +35,11 @@ int32_t IndicatorRegistry::add(std::unique_ptr<Indicator> instance, const char* 
   std::lock_guard<std::mutex> lock(creationMutex);
   const int64_t index = instanceTable.count.load(std::memory_order_relaxed);
   if (!instance || index >= kMaxInstances) return -1;
-  Indicator**& chunk = instanceTable.chunks[index >> kChunkBits];
-  if (chunk == nullptr) {
-    chunk = new (std::nothrow) Indicator*[kChunkSize]();
+  if ((index >> kChunkBits) == allocatedChunks) {
+    // The first index of a new chunk, whose slot 0 its base then names.
+    Indicator** const chunk = new (std::nothrow) Indicator*[kChunkSize]();
     if (chunk == nullptr) return -1;
+    instanceTable.chunkBases[allocatedChunks++] = reinterpret_cast<std::uintptr_t>(chunk) - chunkOffset(index);
   }
   Indicator* raw = instance.release();
   raw->id = static_cast<int32_t>(kFirstId + index);
@@ -43,7 +47,7 @@ int32_t IndicatorRegistry::add(std::unique_ptr<Indicator> instance, const char* 
   copySymbol(raw->symbolText, symbolText);
   std::strcpy(raw->statusText, "no error");
   raw->reset();
-  chunk[index & (kChunkSize - 1)] = raw;
+  slotOf(index) = raw;
   instanceTable.count.store(index + 1, std::memory_order_release);
   return raw->id;
 }
@@ -53,7 +57,7 @@ void IndicatorRegistry::discardAllForTesting() noexcept {
   std::lock_guard<std::mutex> lock(creationMutex);
   const int64_t count = instanceTable.count.load(std::memory_order_relaxed);
   for (int64_t index = 0; index < count; ++index) {
-    Indicator*& slot = instanceTable.chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    Indicator*& slot = slotOf(index);
     delete slot;
     slot = nullptr;
   }

@@ -15,7 +15,9 @@ namespace detail {
 // An append-only table of instance pointers in fixed chunks that never move.
 // Writers fill a slot under the registry's mutex and then publish the new count
 // with a release store; readers load the count with acquire and only read slots
-// below it, so a lookup takes no lock.
+// below it, so a lookup takes no lock. Chunk c is kept as the address of its
+// slot 0 less c * kChunkSize slots, in unsigned (wrapping) arithmetic, so that
+// the slot of index i is that base plus i slots: a lookup needs no mask.
 inline constexpr int64_t kChunkBits = 16;
 inline constexpr int64_t kChunkSize = int64_t{1} << kChunkBits;
 inline constexpr int64_t kMaxInstances = int64_t{INT32_MAX} - kFirstId + 1;
@@ -23,10 +25,19 @@ inline constexpr int64_t kChunkCount = (kMaxInstances + kChunkSize - 1) / kChunk
 
 struct InstanceTable {
   std::atomic<int64_t> count{0};
-  Indicator** chunks[kChunkCount] = {};
+  std::uintptr_t chunkBases[kChunkCount] = {};
 };
 
 extern InstanceTable instanceTable;
+
+inline std::uintptr_t chunkOffset(int64_t index) {
+  return static_cast<std::uintptr_t>(index) * sizeof(Indicator*);
+}
+
+// The slot of an index whose chunk is allocated.
+inline Indicator*& slotOf(int64_t index) {
+  return *reinterpret_cast<Indicator**>(instanceTable.chunkBases[index >> kChunkBits] + chunkOffset(index));
+}
 
 }  // namespace detail
 
@@ -49,7 +60,7 @@ class IndicatorRegistry {
     const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kFirstId);
     if (index >= static_cast<uint64_t>(instanceTable.count.load(std::memory_order_acquire))) [[unlikely]]
       return absent;
-    return f(*instanceTable.chunks[index >> kChunkBits][index & (kChunkSize - 1)]);
+    return f(*slotOf(index));
   }
 
   // The instance with this id, or null.

@@ -219,6 +219,5 @@ using SeriesBuffer = Ring<double, HeapStorage<double, 100>>;
 // pointer to follow, and a capacity the compiler knows.
 template <int Capacity>
 using FixedSeries = Ring<double, InlineStorage<double, Capacity>>;
-using IntSeriesBuffer = Ring<int32_t, HeapStorage<int32_t, 50>>;
 
 }  // namespace qvr

@@ -47,7 +47,6 @@ TEST(SqueezeDetector, ConstructionDefaults) {
   EXPECT_EQ(s.channelFactor, 1.5);
   EXPECT_EQ(s.previousClose, 0.0);
   EXPECT_EQ(s.averagePriceSeries.capacity(), 100);
-  EXPECT_EQ(s.channelCentreSeries.capacity(), 100);
   EXPECT_EQ(s.trueRangeSeries.capacity(), 100);
 }
 

@@ -125,5 +125,26 @@ TEST(Registry, CopiesTheSymbolTextAndRunsReset) {
   EXPECT_EQ(IndicatorRegistry::add(make(), "X"), idB + 1);
 }
 
+// Ids past the first table chunk (index 65536 and on) find their own instances,
+// and so do those just before it; ids beyond the newest find none.
+TEST(Registry, FindsEveryInstanceAcrossATableChunkBoundary) {
+  std::vector<Indicator*> created;
+  int lastId = 0;
+  while (lastId < kFirstId + detail::kChunkSize + 2) {
+    auto instance = std::make_unique<Probe>();
+    created.push_back(instance.get());
+    lastId = IndicatorRegistry::add(std::move(instance), "S");
+    ASSERT_GE(lastId, kFirstId);
+  }
+  const int firstId = lastId - static_cast<int>(created.size()) + 1;
+  for (int id = firstId; id <= lastId; ++id) {
+    ASSERT_EQ(IndicatorRegistry::find(id), created[static_cast<size_t>(id - firstId)]) << "id " << id;
+    ASSERT_EQ(IndicatorRegistry::find(id)->id, id);
+  }
+  EXPECT_EQ(IndicatorRegistry::find(lastId + 1), nullptr);
+  EXPECT_EQ(IndicatorRegistry::find(lastId + int{detail::kChunkSize}), nullptr);
+  IndicatorRegistry::discardAllForTesting();
+}
+
 }  // namespace
 }  // namespace qvr

@@ -20,9 +20,6 @@ TEST(SeriesBuffer, CapacityDefaultsForNonPositiveRequests) {
   EXPECT_EQ(SeriesBuffer(0).capacity(), 100);
   EXPECT_EQ(SeriesBuffer(-4).capacity(), 100);
   EXPECT_EQ(SeriesBuffer().capacity(), 100);
-  EXPECT_EQ(IntSeriesBuffer(0).capacity(), 50);
-  EXPECT_EQ(IntSeriesBuffer(-1).capacity(), 50);
-  EXPECT_EQ(IntSeriesBuffer(10).capacity(), 10);
 }
 
 TEST(SeriesBuffer, ReadsBackwardsAndWraps) {
