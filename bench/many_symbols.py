@@ -52,16 +52,16 @@ def best(call, prepare):
 
 
 def threads(key, symbols_as, workers):
-    """Seconds for run(by=) at each thread count, and for the part before the groups are fed."""
+    """Seconds for run(by=) at each thread count, and for the part that stays on one thread."""
     import qvrindicators as qvr
-    from qvrindicators.groups import Groups
-    from qvrindicators.runs import _prepared
+    from qvrindicators.frame import bar_columns
+    from qvrindicators.groups import group_codes
 
     frame = bars(SYMBOLS)
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")
     calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
-    calls["prepare"] = lambda: (Groups(frame, "symbol"), _prepared(frame, False, False, "volume1", True))
+    calls["serial"] = lambda: (group_codes(frame, "symbol"), bar_columns(frame))
     times = {name: [] for name in calls}
     for _ in range(REPEATS):  # in turns, so that a busy spell of the machine falls on all of them alike
         for name, call in calls.items():
@@ -113,8 +113,8 @@ def rate(seconds):
 
 
 def bound(t, workers):
-    """The speed-up at ``workers`` were only the part before feeding left on one thread."""
-    return t[1] / (t["prepare"] + (t[1] - t["prepare"]) / workers)
+    """The speed-up at ``workers`` were only the part that stays on one thread off the line."""
+    return t[1] / (t["serial"] + (t[1] - t["serial"]) / workers)
 
 
 def met(speedup):
@@ -132,7 +132,7 @@ def main():
              f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers.", "",
              "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
              "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
-             + f" | speed-up 4 | speed-up {cores} | before feeding, 1 thread | at most, 4 / {cores} |",
+             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} |",
              "|---|---|" + "---:|" * (len(counts) + 4)]
     rows = {}
     for key in KEYS:
@@ -140,16 +140,20 @@ def main():
             t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
             cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
             lines.append(f"| {key} | {symbols_as} | {cells} | {met(t[1] / t[4])} | {t[1] / t[cores]:.2f} | "
-                         f"{t['prepare']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
+                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
     best = max(rows.values(), key=lambda t: t[1] / t[cores])
     lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
-              f"{cores} for linear. Three things keep it off the line. The work before any bar is fed runs on one "
-              "thread: the columns made arrays and checked for suspect rows, each row's group looked up (a "
-              "categorical's codes as they are; plain strings hashed one by one, so several times as long). The "
-              "last column bounds the speed-up by that part alone. Then the rows of one symbol lie "
-              f"{SYMBOLS} rows apart, so every bar read from the frame's columns is a cache miss of its own, and "
-              "with many threads the memory system rather than the cores sets the pace. And the machine is shared: "
-              "other processes take cores, more of them the more threads ask.",
+              f"{cores} for linear. Before any bar is fed, the columns are made arrays and each row's group looked up "
+              "on one thread (a categorical's codes as they are; plain strings hashed one by one, so several times "
+              "as long): the column before last, which bounds the speed-up by itself in the last. The rest runs on "
+              "the threads: a counting sort puts the rows group after group, slices of rows are checked for suspect "
+              "rows and copied into group order, so that each group is fed from contiguous arrays, and its outputs, "
+              "written in group order, are put back in row order slice by slice. What keeps many threads off the "
+              "line is what they share. The memory system: the copies of the bars and the outputs are fresh memory "
+              "that the system must clear before it is written, and the more threads, the more they wait for it. "
+              "The GIL: each group's call and each slice begin with a short stretch of Python, and with many threads "
+              "these queue for the lock, so that the lightest key, RATIO, gains little past four threads. And the "
+              "machine: other processes take cores, more of them the more threads ask.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "

@@ -19,22 +19,30 @@ class _BarArrays(ctypes.Structure):
     _fields_ = [(name, c_void_p) for name in FIELDS]
 
 
-_loop = None
+# The batch library's functions and their arguments (all return nothing).
+_SIGNATURES = {
+    "qvr_batch_run": [c_void_p, c_void_p, c_int, POINTER(_BarArrays), c_int64, c_void_p, c_int32, c_void_p, c_int32,
+                      c_void_p, c_int64],
+    "qvr_batch_count_codes": [c_void_p, c_int32, c_int64, c_int64, c_void_p],
+    "qvr_batch_place_rows": [c_void_p, c_int32, c_int64, c_int64, c_void_p, c_void_p, c_void_p],
+}
+_library = None
 
 
-def _batch_function():
-    global _loop
-    if _loop is None:
+def batch_library():
+    """The compiled batch library (lib/libqvrbatch.so), loaded once, its functions typed."""
+    global _library
+    if _library is None:
         path = package_file("lib/libqvrbatch.so")
         try:
-            f = ctypes.CDLL(str(path)).qvr_batch_run
+            library = ctypes.CDLL(str(path))
+            for name, arguments in _SIGNATURES.items():
+                function = getattr(library, name)
+                function.argtypes, function.restype = arguments, None
         except (OSError, AttributeError) as e:
             raise LibraryNotFoundError(f"cannot load the batch loop {path}: {e}") from None
-        f.argtypes = [c_void_p, c_void_p, c_int, POINTER(_BarArrays), c_int64, c_void_p, c_int32, c_void_p, c_int32,
-                      c_void_p, c_int64]
-        f.restype = None
-        _loop = f
-    return _loop
+        _library = library
+    return _library
 
 
 def _address(function):
@@ -94,7 +102,7 @@ def _run_arrays(key, bars, *, rows=None, out=None, params=None, updates=0, symbo
     indexes = np.array([c.index for c in ind.columns], dtype=np.int32)
     pointers = _BarArrays(*(arrays[name].ctypes.data if name in arrays else None for name in FIELDS))
     lib = ind._lib
-    _batch_function()(_address(lib.QVR_IndicatorSetBar), _address(lib.QVR_IndicatorValue), ind.id, pointers, count,
-                      None if rows is None else rows.ctypes.data, max(int(updates), 1), indexes.ctypes.data, k,
-                      out.ctypes.data, out.strides[0] // 8 if k else 0)
+    batch_library().qvr_batch_run(_address(lib.QVR_IndicatorSetBar), _address(lib.QVR_IndicatorValue), ind.id,
+                                  pointers, count, None if rows is None else rows.ctypes.data, max(int(updates), 1),
+                                  indexes.ctypes.data, k, out.ctypes.data, out.strides[0] // 8 if k else 0)
     return ind.columns, out

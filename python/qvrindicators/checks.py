@@ -7,28 +7,47 @@ import numpy as np
 
 from .errors import BarsError, BarsWarning
 
+NON_FINITE = "NaN or infinite prices or volumes"
+KINDS = (NON_FINITE, "a high below the low", "an open or close outside the high-low range", "negative volumes")
+
 
 def _suspects(bars):
-    """(kind, mask of its rows) for each kind of suspect row there may be."""
+    """(kind, mask of its rows) for each kind of suspect row there may be, in the order of KINDS."""
     o, h, l, c, v1, v2 = values = tuple(bars[n] for n in ("open", "high", "low", "close", "volume1", "volume2"))
     # A sum is finite when every value is (or, rarely, when it overflows): the masks only then.
     if not all(np.isfinite(np.add.reduce(v)) for v in values):
-        yield "NaN or infinite prices or volumes", ~np.logical_and.reduce([np.isfinite(v) for v in values])
-    yield "a high below the low", h < l
-    yield "an open or close outside the high-low range", (o < l) | (o > h) | (c < l) | (c > h)
-    yield "negative volumes", (v1 < 0) | (v2 < 0)
+        yield NON_FINITE, ~np.logical_and.reduce([np.isfinite(v) for v in values])
+    yield KINDS[1], h < l
+    yield KINDS[2], (o < l) | (o > h) | (c < l) | (c > h)
+    yield KINDS[3], (v1 < 0) | (v2 < 0)
 
 
-def check_bars(index, bars, strict=False):
+def suspect_rows(bars, first=0, last=None):
+    """(kind, first row, count) for each kind of suspect row among rows first:last
+    of ``bars``, in the order of KINDS; rows are numbered in the whole of ``bars``."""
+    part = {name: bars[name][first:last] for name in ("open", "high", "low", "close", "volume1", "volume2")}
+    return [(kind, first + int(np.argmax(rows)), int(np.count_nonzero(rows))) for kind, rows in _suspects(part)
+            if rows.any()]
+
+
+def merged(parts):
+    """The suspect_rows of consecutive slices of rows, given in their order, as those of all the rows."""
+    firsts, counts = {}, {}
+    for part in parts:
+        for kind, first, count in part:
+            firsts.setdefault(kind, first)
+            counts[kind] = counts.get(kind, 0) + count
+    return [(kind, firsts[kind], counts[kind]) for kind in KINDS if kind in firsts]
+
+
+def check_bars(index, bars, strict=False, found=None):
     """One warning per kind of suspect row, with the first row's index label and
-    the count; with ``strict`` the first suspect row is a BarsError instead."""
-    found = []
-    for kind, rows in _suspects(bars):
-        if rows.any():
-            found.append((int(np.argmax(rows)), len(found), kind, int(np.count_nonzero(rows))))
+    the count; with ``strict`` the first suspect row is a BarsError instead.
+    ``found`` is the bars' suspect_rows where they are already known."""
+    found = suspect_rows(bars) if found is None else found
     if strict and found:
-        first, _, kind, _ = min(found)
+        kind, first, _ = min(found, key=lambda suspect: suspect[1])  # the earlier kind where rows tie
         raise BarsError(f"row {index[first]!r}: {kind} (strict=True)")
-    for first, _, kind, count in found:
+    for kind, first, count in found:
         warnings.warn(f"{count} row{'s' if count > 1 else ''} with {kind}, the first at row {index[first]!r}",
                       BarsWarning, stacklevel=4)

@@ -76,7 +76,7 @@ def _integers(column, name):
     if isinstance(column.dtype, np.dtype) and column.dtype.kind in "iu":
         values = column.to_numpy()
         if not values.size or (values.min() >= INT32_MIN and values.max() <= INT32_MAX):
-            return values.astype(np.int32)
+            return values.astype(np.int32, copy=False)
     values = _numeric(column, name)
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
@@ -100,13 +100,23 @@ def _missing(frame, name, also=""):
     return BarsError(f"missing column {name!r} ({also}columns: {', '.join(map(str, frame.columns))})")
 
 
-def _times(frame, found):
-    """(date, time, instants): int32 dates and times and an int64 order key."""
+def date_time_instants(date, time):
+    """The int64 order key of int32 dates and times: date * 2**32 + (time - INT32_MIN)."""
+    instants = date.astype(np.int64)
+    instants *= 2**32
+    instants += time
+    instants -= INT32_MIN
+    return instants
+
+
+def _times(frame, found, instants=True):
+    """(date, time, instants): int32 dates and times and an int64 order key
+    (None without ``instants`` where it would be made from date and time)."""
     if "date" in found and not pd.api.types.is_datetime64_any_dtype(frame[found["date"]]):
         if "time" not in found:
             raise BarsError(f"missing column 'time' beside the integer column {found['date']!r}")
         date, time = (_integers(frame[found[n]], found[n]) for n in ("date", "time"))
-        return date, time, date.astype(np.int64) * 2**32 + (time.astype(np.int64) - INT32_MIN)
+        return date, time, date_time_instants(date, time) if instants else None
     stamped = [found[n] for n in TIME_COLUMNS if n in found and pd.api.types.is_datetime64_any_dtype(frame[found[n]])]
     if stamped:
         stamps, where = pd.DatetimeIndex(frame[stamped[0]]), f"column {stamped[0]!r}"
@@ -146,13 +156,14 @@ def close_location_split(volume, high, low, close):
     return volume1, volume - volume1
 
 
-def bar_columns(frame, volume_split="volume1"):
+def bar_columns(frame, volume_split="volume1", instants=True):
     """The frame's bars as arrays (see the module's text for the layouts):
     "date", "time" (int32), "open" to "close", "volume1", "volume2" (float64),
     "bar" (int32) when the frame has it (else bar numbers count from 1), and
-    "instant" (int64), which orders the bars. A lone ``volume`` column counts as
-    volume1 with volume2 0, or with ``volume_split="close-location"`` is split by
-    where the close lies in the bar's range. Other columns are left alone."""
+    "instant" (int64), which orders the bars; without ``instants`` it is None
+    where it would be date_time_instants(date, time). A lone ``volume`` column
+    counts as volume1 with volume2 0, or with ``volume_split="close-location"`` is
+    split by where the close lies in the bar's range. Other columns are left alone."""
     if not isinstance(frame, pd.DataFrame):
         raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
     found = _columns_by_name(frame)
@@ -165,7 +176,7 @@ def bar_columns(frame, volume_split="volume1"):
         volume1, volume2 = (close_location_split(volume1, bars["high"], bars["low"], bars["close"])
                             if volume_split == "close-location" else (volume1, np.zeros(len(frame))))
     bars.update(volume1=volume1, volume2=volume2)
-    bars["date"], bars["time"], bars["instant"] = _times(frame, found)
+    bars["date"], bars["time"], bars["instant"] = _times(frame, found, instants)
     if "bar" in found:
         bars["bar"] = _integers(frame[found["bar"]], found["bar"])
     return bars

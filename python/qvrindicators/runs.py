@@ -11,12 +11,16 @@ from .frame import bar_columns, feed_order
 from .groups import Groups, check_workers, run_grouped
 
 
-def _prepared(frame, sort, strict, volume_split, grouped=False):
-    """The bars as arrays and the order to feed them (time order within each group is the groups' to check)."""
-    bars = bar_columns(frame, volume_split)
-    order = None if grouped else feed_order(frame, bars, sort)
-    check_bars(frame.index, bars, strict)
-    return bars, order
+def _prepared(frame, sort, strict, volume_split, groups=None):
+    """The bars as arrays and the order to feed them; with ``groups``, the bars in
+    group order and no order (time order within each group is the groups' to check)."""
+    bars = bar_columns(frame, volume_split, instants=groups is None)  # groups make them in their slices
+    if groups is None:
+        order = feed_order(frame, bars, sort)
+        check_bars(frame.index, bars, strict)
+        return bars, order
+    check_bars(frame.index, bars, strict, groups.suspects(bars))
+    return groups.arranged(bars), None
 
 
 def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
@@ -40,7 +44,7 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     groups = _groups(frame, by, workers)
     if groups is not None and symbol is not None:
         raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
-    bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
+    bars, order = _prepared(frame, sort, strict, volume_split, groups)
     columns, values = _feed(frame, key, bars, order, groups, sort, symbol=symbol, params=params,
                             updates=updates, build=build, library=library, outputs=outputs)
     return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
@@ -77,7 +81,7 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     if unasked:
         raise UnknownKeyError(f"parameters for keys that are not run: {', '.join(sorted(unasked))}")
     groups = _groups(frame, by, workers)
-    bars, order = _prepared(frame, sort, strict, volume_split, groups is not None)
+    bars, order = _prepared(frame, sort, strict, volume_split, groups)
     sizes = [len(table.key(key).columns) for key in chosen]
     out = np.empty((sum(sizes), len(frame)))
     names, start = [], 0

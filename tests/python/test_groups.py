@@ -3,6 +3,7 @@
 import os
 import threading
 import unittest
+import warnings
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from unittest import mock
 from urllib.parse import parse_qs, urlparse
@@ -11,6 +12,9 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
+from qvrindicators import groups
+from qvrindicators.checks import check_bars
+from qvrindicators.frame import bar_columns
 from qvrindicators.groups import stable_order
 from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, catalog_keys
 
@@ -64,6 +68,49 @@ class AgainstTheLoop(SameBits):
                 self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
 
 
+class SmallSlices(SameBits):
+    """Rows checked, moved into group order and put back in slices of a few rows, as a large frame is."""
+
+    def test_outputs_come_back_to_their_rows(self):
+        frame = market([150, 90, 9, 1])
+        cases = [
+            ("interleaved", frame, {}),
+            ("symbols one after another", by_symbol(frame), {}),
+            ("out of time order, sorted", frame.sample(frac=1, random_state=4), {"sort": True}),
+            ("forming bars", frame, {"updates": 2}),
+        ]
+        with mock.patch.object(groups, "SLICE_ROWS", 7):
+            for name, data, options in cases:
+                for workers in (1, 3):
+                    with self.subTest(name, workers=workers):
+                        got = qvr.run(data, "FLOATPCL", by="symbol", workers=workers, **options)
+                        self.assertSameBits(got, per_group(data, "FLOATPCL", **options))
+
+    def test_suspect_rows_are_named_as_in_the_whole_frame(self):
+        # Symbols P0, P1, P2 row after row: row 3t + i is P<i>'s bar t, so a group's first suspect row
+        # in group order (P0 first) need not be the frame's.
+        frame = panel(3, 50).set_axis([f"r{i}" for i in range(150)])
+        for row, column, value in [(129, "volume1", -1.0), (14, "volume2", -5.0), (82, "low", 1e9), (7, "low", 1e9),
+                                   (100, "close", float("nan")), (40, "open", float("inf"))]:
+            frame.iloc[row, frame.columns.get_loc(column)] = value
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            check_bars(frame.index, bar_columns(frame))
+        whole = [str(w.message) for w in caught]
+        self.assertIn("2 rows with negative volumes, the first at row 'r14'", whole)
+        with mock.patch.object(groups, "SLICE_ROWS", 4):
+            for workers in (1, 3, 5):
+                with self.subTest(workers=workers):
+                    with warnings.catch_warnings(record=True) as caught:
+                        warnings.simplefilter("always")
+                        qvr.run(frame, "RATIO", by="symbol", workers=workers)
+                    self.assertEqual([str(w.message) for w in caught if issubclass(w.category, qvr.BarsWarning)],
+                                     whole)
+                    with self.assertRaises(qvr.BarsError) as e:
+                        qvr.run(frame, "RATIO", by="symbol", workers=workers, strict=True)
+                    self.assertEqual(str(e.exception), "row 'r7': a high below the low (strict=True)")
+
+
 class BoxServer(BaseHTTPRequestHandler):
     """Answers a box request for symbol S<n> with one box whose levels are 100 + n, 101 + n, 102 + n."""
 
@@ -99,6 +146,17 @@ class Sorting(unittest.TestCase):
                     order, sizes = stable_order(codes, count, threads)
                     np.testing.assert_array_equal(order, np.argsort(codes, kind="stable"))
                     np.testing.assert_array_equal(sizes, np.bincount(codes, minlength=count))
+
+
+    def test_codes_of_every_width_and_where_each_row_went(self):
+        codes = np.random.default_rng(2).integers(0, 100, 5000)
+        for dtype in (np.int8, np.int16, np.int32, np.int64, np.uint8):
+            for threads in (1, 4):
+                with self.subTest(dtype=dtype.__name__, threads=threads):
+                    places = np.empty(len(codes), dtype=np.int64)
+                    order, sizes = stable_order(codes.astype(dtype), 100, threads, places)
+                    np.testing.assert_array_equal(order, np.argsort(codes, kind="stable"))
+                    np.testing.assert_array_equal(places[order], np.arange(len(codes)))
 
 
 class SymbolText(SameBits):
