@@ -12,6 +12,7 @@ from .batch import _run_arrays, batch_library
 from .checks import merged, suspect_rows
 from .errors import BarsError
 from .frame import date_time_instants, out_of_order
+from .locate import library_path
 
 # The work on every row is done in slices of about this many rows, which stay in
 # the caches while they are checked and moved, and which the threads take in turn.
@@ -194,6 +195,8 @@ def run_grouped(frame, groups, bars, sort, key, out=None, **options):
     those of _run_arrays over the frame's rows. Key, parameters and outputs are
     checked before any bar is fed; bar times going backwards or repeating
     within a group are an error, for the first such row of the frame."""
+    # The library is found once: finding it looks at files, which would hold the GIL for each group.
+    options["library"] = library_path(options.get("build", "full"), options.get("library"))
     columns, _ = _run_arrays(key, {name: values[:0] for name, values in bars.items()}, **options)
     if out is None:
         out = np.empty((len(columns), len(groups.order)))  # every row is some group's

@@ -218,6 +218,10 @@ class Refusals(unittest.TestCase):
             ("symbol and by", frame, {"by": "symbol", "symbol": "X"}, qvr.BarsError, "with by= each group is named"),
             *[(f"workers={w!r}", frame, {"by": "symbol", "workers": w}, qvr.BarsError, "workers takes a thread count")
               for w in (0, -2, 1.5, True)],
+            ("unknown build", frame, {"by": "symbol", "build": "nope"}, qvr.LibraryNotFoundError,
+             "unknown build 'nope'"),
+            ("a library that is not there", frame, {"by": "symbol", "library": "/no/such/lib.so"},
+             qvr.LibraryNotFoundError, "cannot load library /no/such/lib.so"),
         ]
         for name, data, options, error, text in cases:
             with self.subTest(name), self.assertRaises(error) as e:
