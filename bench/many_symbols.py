@@ -149,11 +149,17 @@ def main():
               "the threads: a counting sort puts the rows group after group, slices of rows are checked for suspect "
               "rows and copied into group order, so that each group is fed from contiguous arrays, and its outputs, "
               "written in group order, are put back in row order slice by slice. What keeps many threads off the "
-              "line is what they share. The memory system: the copies of the bars and the outputs are fresh memory "
-              "that the system must clear before it is written, and the more threads, the more they wait for it. "
-              "The GIL: each group's call and each slice begin with a short stretch of Python, and with many threads "
-              "these queue for the lock, so that the lightest key, RATIO, gains little past four threads. And the "
-              "machine: other processes take cores, more of them the more threads ask.",
+              "line is what they share. The memory system: a row's nine fields are copied into group order and read "
+              "again as its group is fed, its outputs written twice, and the threads share the memory bus and the last cache for it. The copies are fresh memory, but "
+              "numpy asks for large pages for them, so that a call takes about 10,000 page faults; made on reused "
+              "memory instead, a call was about a tenth faster with one worker and with four alike, so the faults "
+              "do not hold back the speed-up. Gathering each group's rows into a buffer of its thread in place of "
+              "the copy was slower still: a group's rows lie one symbol count apart in the frame, each in a cache "
+              "line of its own, and the gathering alone took longer than the whole call. The GIL: each group's call "
+              "and each slice begin with a short stretch of Python (about 45 microseconds a group, most of it "
+              "making the instance and handing it the arrays), and with many threads these queue for the lock, so "
+              "that the lightest key, RATIO, gains little past four threads. And the machine: other processes take "
+              "cores and memory bandwidth, more of them the more threads ask.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
