@@ -41,8 +41,15 @@ def instruction_table(counts):
         missed = " (over target)" if row["newBar"] > target else ""
         out.append(f"| {key} ({row['parameters']}) | {row['newBar']:,.1f}{missed} | "
                    f"{target:,.0f} ({INSTRUCTIONS_BEFORE[key]:,.0f}) | {row['update']:,.1f} | {row['read']:,.1f} |")
-    worst = max(row["read"] for row in counts.values())
-    out += ["", f"Target per read: at most {READ_TARGET} instructions; the most any key takes is {worst:.1f}.", "",
+    worst = max(counts, key=lambda k: counts[k]["read"])
+    out += ["", f"Target per read, on RATIO: at most {READ_TARGET} instructions; RATIO takes "
+            f"{counts['RATIO']['read']:.1f}, the most any key takes is {counts[worst]['read']:.1f} ({worst}). "
+            "Every key's first run of outputs holds at least 16 cells, those past its own outputs holding what an "
+            "index outside them answers, so that a read of a small index that is no output takes the path of a "
+            "read of an output; the cells add at most 112 bytes to an instance. VDVRS answers its output 0 for "
+            "every index and keeps a single cell, reading other indexes on the longer path: more cells would "
+            "have to be rewritten by each of its calculations, 9 instructions per new bar and per update, to "
+            "spare 2 on a read of an index it does not have.", "",
             "The nine bar series, and the series that the swing detector, RATIO and VEGA read on every bar, are "
             "stored inside the instance, since their capacities are fixed: the bytes are the same, in one "
             "allocation instead of one per series, which saves a little allocator overhead: the memory column "

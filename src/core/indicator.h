@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/bar_input.h"
+#include "core/output_cells.h"
 #include "core/series_buffer.h"
 
 namespace qvr {
@@ -83,12 +87,15 @@ class Indicator {
   static constexpr double kOutputMinusOne = -1.0;
 
   // Where value reads, set once by the constructor of a derived class: outputs
-  // 0..count0 - 1 in run0, outputs first1..first1 + count1 - 1 in run1, and
+  // 0..run0.size() - 1 in run0, outputs first1..first1 + count1 - 1 in run1, and
   // *outside for every other index (negative ones included). The arrays are
-  // members of the instance, kept up to date by its calculation.
-  void setOutputs(const double* run0, uint32_t count0, const double* outside = &kOutputZero,
+  // members of the instance, kept up to date by its calculation. Only the first
+  // own cells of run0 are the key's outputs: the others (see outputCells) are
+  // set to *outside here and never written again.
+  void setOutputs(std::span<double> run0, std::size_t own, const double* outside = &kOutputZero,
                   const double* run1 = nullptr, uint32_t first1 = 0, uint32_t count1 = 0) {
-    outputs_ = {run0, run1, outside, count0, first1, count1};
+    std::fill(run0.begin() + static_cast<std::ptrdiff_t>(own), run0.end(), *outside);
+    outputs_ = {run0.data(), run1, outside, static_cast<uint32_t>(run0.size()), first1, count1};
   }
 
  private:

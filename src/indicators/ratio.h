@@ -16,7 +16,7 @@ class Ratio : public BoundIndicator<Ratio> {
   int32_t sumLength = 0;       // parameter 1
   int32_t lookbackLength = 0;  // parameter 0
   double signal = 0;
-  double outputs[2] = {};  // the newest ratio, signal
+  double outputs[outputCells(2)] = {};  // the newest ratio, signal
   FixedSeries<kBarSeriesCapacity> ratioSeries;
   FixedSeries<kBarSeriesCapacity> rangeSeries;
   FixedSeries<kBarSeriesCapacity> positionSeries;

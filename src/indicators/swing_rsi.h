@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "components/swing_detector.h"
 #include "core/build.h"
@@ -34,9 +33,10 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
   std::array<int32_t, kBoxCount> boxMarkers{};
   int32_t boxInterval = 0;
   // Outputs: lower, peak, upper, then per box its marker and levels 3, 2, 1.
-  double outputs[3 + 4 * kBoxCount] = {};
+  static constexpr std::size_t kOutputCount = 3 + 4 * kBoxCount;
+  double outputs[outputCells(kOutputCount)] = {};
 
-  SwingRSI() { setOutputs(outputs, std::size(outputs)); }
+  SwingRSI() { setOutputs(outputs, kOutputCount); }
 
   // With the download, rows 3 and 4 follow the three of every build.
   static constexpr std::span<const ParamInfo> kParams =

@@ -25,7 +25,7 @@ class TSICombo : public BoundIndicator<TSICombo> {
   double channelFactor = 0;   // parameter 6
   bool configurePending = false;  // the next calculation hands parameters 0..6 to the components
   bool walkSignal = false;
-  double outputs[4] = {};  // tsi, its signal, the squeeze flag, walkSignal
+  double outputs[outputCells(4)] = {};  // tsi, its signal, the squeeze flag, walkSignal
   TsiCalculator tsiCalculator;
   SqueezeDetector squeezeDetector;
   SeriesBuffer trueRangeSeries{kWalkCapacity};

@@ -36,7 +36,9 @@ class VDVRSum : public BoundIndicator<VDVRSum> {
   RangeStochastic stochastic;
   VolumeSplitter splitter;
 
-  VDVRSum() { setOutputs(&result, 1, &result); }
+  // Every index answers result: a single cell, so that no other cell has to
+  // follow it.
+  VDVRSum() { setOutputs({&result, 1}, 1, &result); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVdvrsParams;
   static const std::span<const ParamBinding<VDVRSum>> kBindings;

@@ -30,7 +30,7 @@ class VixDiff : public BoundIndicator<VixDiff> {
   RangeStochastic midStochastic;
   double oscillator = 0;
   double signalValue = 0;
-  double outputs[2] = {};  // oscillator, signalValue
+  double outputs[outputCells(2)] = {};  // oscillator, signalValue
   SeriesBuffer differenceSeries{kSeriesCapacity};
   SeriesBuffer flowStochasticSeries{kSeriesCapacity};
   SeriesBuffer midStochasticSeries{kSeriesCapacity};

@@ -16,7 +16,7 @@ class VolDelta : public BoundIndicator<VolDelta> {
   VolumeSplitter splitter;
   double upVolume = 0;
   double downVolume = 0;
-  double outputs[2] = {};  // upVolume, downVolume
+  double outputs[outputCells(2)] = {};  // upVolume, downVolume
   int32_t sumLength = 0;
   int32_t emaLength = 0;
 

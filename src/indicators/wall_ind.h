@@ -17,7 +17,7 @@ class WallInd : public BoundIndicator<WallInd> {
   double wallHigh = 0;
   double wallScore = 0;
   bool wallValid = false;
-  double outputs[3] = {};  // wallLow, wallHigh, wallScore while wallValid, else 0
+  double outputs[outputCells(3)] = {};  // wallLow, wallHigh, wallScore while wallValid, else 0
   double previousClose = 0;  // close of the previous new bar, as first fed
   SwingRange range;          // the detector is fed once per new bar, in mode 1 only
 

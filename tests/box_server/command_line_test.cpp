@@ -8,6 +8,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,12 +29,17 @@ std::string slurp(const fs::path& p) {
 ServerRun runServer(const std::string& args) {
   const fs::path dir = fs::path(::testing::TempDir());
   const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const fs::path out = dir / (test + "_out.txt"), err = dir / (test + "_err.txt");
+  // Named by the process too, so that build trees testing at once do not share them.
+  const std::string name = "qvr_box_server_" + std::to_string(getpid()) + "_" + test;
+  const fs::path out = dir / (name + "_out.txt"), err = dir / (name + "_err.txt");
   // A server that starts after all ends by the time-out, as a failure of the test.
   const std::string cmd = std::string("timeout 10 '") + QVR_BOX_SERVER_PROGRAM + "' " + args + " </dev/null >'" + out.string() +
                           "' 2>'" + err.string() + "'";
   const int raw = std::system(cmd.c_str());
-  return ServerRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  ServerRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
 }
 
 TEST(BoxServerCommandLine, HelpExplainsTheFileFormatWithAnExample) {

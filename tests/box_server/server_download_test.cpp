@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host_library.h"
 #include "net/box_request.h"
 #include "server_process.h"
@@ -28,7 +30,8 @@ class BoxServer : public ::testing::Test {
   void SetUp() override {
     bypassProxies();
     root_ = fs::path(::testing::TempDir()) /
-            ("qvr_box_server_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("qvr_box_server_" + std::to_string(getpid()) + "_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "boxes" / "2");
     write(root_ / "boxes" / "ES.txt", kEsBoxes);

@@ -50,16 +50,27 @@ double vegaTracker(const VegaPositionTracker& t, int i) {
 
 // Feeds bars as a host does (new bars, updates, bars without calculation, an
 // older bar number now and then) with parameter changes between them, and
-// after each call compares value(i) with plain(i) bit for bit.
+// compares value(i) with plain(i) bit for bit as created, before the first bar
+// and after each call. The probes take in the indexes on both sides of each
+// key's last output and of the last cell read directly (kDirectOutputs - 1).
 template <typename T>
 void expectReadsMatch(std::function<double(const T&, int)> plain, std::initializer_list<std::pair<int, double>> setup) {
   const auto ind = testing::created<T>();
+  const int probes[] = {INT_MIN, -700, -1, 0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 15, 16, 17, 22, 23, 99, 100, 101, 197, 298,
+                        299, 300, 499, 500, 501, 698, 699, 700, 1000, INT_MAX};
+  const auto readsMatch = [&](int call) -> ::testing::AssertionResult {
+    for (int i : probes)
+      if (std::bit_cast<uint64_t>(ind->value(i)) != std::bit_cast<uint64_t>(plain(*ind, i)))
+        return ::testing::AssertionFailure() << "call " << call << ", output " << i << ": " << ind->value(i)
+                                             << " against " << plain(*ind, i);
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(readsMatch(-2));  // as created
   for (auto [index, value] : setup) ind->setParameter(index, value);
+  ASSERT_TRUE(readsMatch(-1));  // before the first bar
   testing::BarWalk walk(23);
   testing::Random random(29);
   const double parameterValues[] = {0, 1, 2, 3, 5, 40, 199, 300, -4, 2.5};
-  const int probes[] = {INT_MIN, -700, -1, 0, 1, 2, 3, 4, 9, 10, 11, 16, 17, 22, 23, 99, 100, 101, 197, 298, 299,
-                        300, 499, 500, 501, 698, 699, 700, 1000, INT_MAX};
   int bar = 0;
   for (int call = 0; call < 1500; ++call) {
     const testing::Bar b = walk.next();
@@ -72,9 +83,7 @@ void expectReadsMatch(std::function<double(const T&, int)> plain, std::initializ
       ind->setBar({number, date, 930, b.open, b.high, b.low, b.close, 500.0 + call % 13, 400.0 + call % 7},
                   u < 0.9);
     }
-    for (int i : probes)
-      ASSERT_EQ(std::bit_cast<uint64_t>(ind->value(i)), std::bit_cast<uint64_t>(plain(*ind, i)))
-          << "call " << call << ", output " << i;
+    ASSERT_TRUE(readsMatch(call));
   }
 }
 
