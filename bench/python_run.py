@@ -86,7 +86,8 @@ def main():
           "`QVR_IndicatorValue` per output, into a preallocated array). The bars' checks (suspect rows, time order) "
           "are made by run's loop as it reads each bar. Each key at its defaults with all its outputs; best of three "
           "each, in the same run. Target: at most 1.5 times the C loop. "
-          f"Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')}.\n")
+          f"Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')} "
+          f"(load average {os.getloadavg()[0]:.1f} at the start).\n")
     print("| Key | Bars | Outputs | run (s) | of it, frame to arrays (s) | C loop (s) | Ratio |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     for key, n, target in CASES:

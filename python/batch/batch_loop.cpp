@@ -50,17 +50,24 @@ int64_t orderKey(int32_t date, int32_t time) {
 }
 
 // The kinds of suspect row that row is, one bit each in the order of kSuspectKinds.
-// Bitwise, not short-circuit: a row of no kind, the common one, takes no branch.
 unsigned suspectKinds(const BarArrays& b, int64_t row) {
   const double o = b.open[row], h = b.high[row], l = b.low[row], c = b.close[row];
   const double v1 = b.volume1[row], v2 = b.volume2[row];
-  // A finite sum means every value is finite; only an infinite one (or an overflow) needs them one by one.
-  const bool finite = std::isfinite(o + h + l + c + v1 + v2) ||
-                      (std::isfinite(o) & std::isfinite(h) & std::isfinite(l) & std::isfinite(c) &
-                       std::isfinite(v1) & std::isfinite(v2));
+  const bool finite = std::isfinite(o) && std::isfinite(h) && std::isfinite(l) && std::isfinite(c) &&
+                      std::isfinite(v1) && std::isfinite(v2);
   return static_cast<unsigned>(!finite) | static_cast<unsigned>(h < l) << 1 |
          static_cast<unsigned>((o < l) | (o > h) | (c < l) | (c > h)) << 2 |
          static_cast<unsigned>((v1 < 0) | (v2 < 0)) << 3;
+}
+
+// Whether the row is surely of no suspect kind, in fewer steps than suspectKinds
+// and without a branch: the open and close in the range (so the high not below
+// the low), volumes not negative (no comparison holds with NaN), and a finite sum
+// (so every value finite; a sum that overflows leaves the row to suspectKinds).
+bool plainBar(const BarArrays& b, int64_t row) {
+  const double o = b.open[row], h = b.high[row], l = b.low[row], c = b.close[row];
+  const double v1 = b.volume1[row], v2 = b.volume2[row];
+  return (o >= l) & (o <= h) & (c >= l) & (c <= h) & (v1 >= 0) & (v2 >= 0) & std::isfinite(o + h + l + c + v1 + v2);
 }
 
 void noteSuspects(BarChecks& checks, unsigned kinds, int64_t row) {
@@ -88,8 +95,7 @@ void feed(SetBarFunction setBar, ValueFunction value, int id, const BarArrays& b
         }
         previous = key;
       }
-      const unsigned kinds = suspectKinds(bars, row);
-      if (kinds != 0) noteSuspects(*checks, kinds, row);
+      if (!plainBar(bars, row)) noteSuspects(*checks, suspectKinds(bars, row), row);
     }
     const int bar = bars.bar != nullptr ? bars.bar[row] : static_cast<int>(i + 1);
     if (calls > 1) {
