@@ -89,8 +89,8 @@ class CheckedAsFed(unittest.TestCase):
         huge = 1.7e308  # finite, but a row of them sums to infinity
         cases = [
             ("NaN high and low, no range to be outside", [("r3", "high", NAN), ("r3", "low", NAN)], [(0, 3, 1)]),
-            ("infinities of both signs", [("r6", "open", INF), ("r9", "volume1", -INF), ("r2", "close", -INF)],
-             [(0, 2, 3), (2, 2, 2), (3, 9, 1)]),
+            ("infinities of both signs", [("r6", "open", INF), ("r9", "volume1", -INF), ("r2", "close", -INF),
+                                          ("r11", "volume2", INF)], [(0, 2, 4), (2, 2, 2), (3, 9, 1)]),
             ("negative zeros", [("r4", "volume1", -0.0), ("r5", "volume2", -0.0), ("r7", "open", 0.0),
                                 ("r7", "high", 0.0), ("r7", "low", -0.0), ("r7", "close", -0.0)], []),
             ("finite prices whose sum overflows", [("r8", n, huge) for n in ("open", "high", "low", "close")], []),
