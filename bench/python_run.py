@@ -59,7 +59,7 @@ def main():
     os.environ.pop("QVR_LIBRARY", None)
     sys.path.insert(0, str(SOURCE_TREE / "python"))
     import qvrindicators as qvr
-    from qvrindicators.runs import _prepared as prepared
+    from qvrindicators.frame import bar_columns
 
     plain = ctypes.CDLL(str(tree / "bench" / "libqvr_plain_loop.so")).qvr_plain_loop
     plain.argtypes = [c_void_p, c_void_p, c_int, c_int64, *[c_void_p] * 8, c_void_p, c_int32, c_void_p]
@@ -83,24 +83,26 @@ def main():
     print(f"Made by `bench/python_run.py` (called by `scripts/bench`) against `{tree.name}/`: `run(frame, key)` from a "
           "DataFrame with integer `date` and `time` columns, to the DataFrame it returns, against a C loop over the "
           "same bars already in arrays making the same calls (one `QVR_IndicatorSetBar` per bar, one "
-          "`QVR_IndicatorValue` per output, into a preallocated array). Each key at its defaults with all its "
-          "outputs; best of three each, in the same run. Target: at most 1.5 times the C loop. "
-          f"Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')}.\n")
-    print("| Key | Bars | Outputs | run (s) | of it, frame to arrays and checks (s) | C loop (s) | Ratio |")
+          "`QVR_IndicatorValue` per output, into a preallocated array). The bars' checks (suspect rows, time order) "
+          "are made by run's loop as it reads each bar. Each key at its defaults with all its outputs; best of three "
+          "each, in the same run. Target: at most 1.5 times the C loop. "
+          f"Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')} "
+          f"(load average {os.getloadavg()[0]:.1f} at the start).\n")
+    print("| Key | Bars | Outputs | run (s) | of it, frame to arrays (s) | C loop (s) | Ratio |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     for key, n, target in CASES:
         frame = bars(n)
         # Every timing feeds a new instance: run() makes its own, the C loop's is made before its timer starts.
         python_time = best(lambda: lambda: qvr.run(frame, key))
         c_time = best(lambda: c_loop(frame, key))
-        frame_time = best(lambda: lambda: prepared(frame, False, False, "volume1"))
+        frame_time = best(lambda: lambda: bar_columns(frame, instants=False))
         ratio = python_time / c_time
         mark = "" if target is None else (" (over target)" if ratio > target else "")
         outputs = len(qvr.catalog().key(key).columns)
         times = " | ".join(f"{t:.3f}" for t in (python_time, frame_time, c_time))
         print(f"| {key} | {n:,} | {outputs} | {times} | {ratio:.2f}{mark} |")
-    print("\nMemory: the output array, plus 16 bytes a bar while the dates, times and their order key are converted "
-          "from 64-bit columns (a quarter of the frame's own size), and nothing per output cell beyond its 8 bytes; "
+    print("\nMemory: the output array, plus 8 bytes a bar while the dates and times are converted from 64-bit columns "
+          "(an eighth of the frame's own size), and nothing per output cell beyond its 8 bytes; "
           "tests/python/test_batch.py bounds it with tracemalloc over 10^6 bars.")
 
 

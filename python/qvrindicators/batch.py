@@ -6,6 +6,7 @@ from ctypes import POINTER, c_int, c_int32, c_int64, c_void_p
 
 import numpy as np
 
+from .checks import KINDS
 from .errors import BarsError, LibraryNotFoundError
 from .indicator import INT32_MAX, Indicator
 from .locate import package_file
@@ -19,10 +20,29 @@ class _BarArrays(ctypes.Structure):
     _fields_ = [(name, c_void_p) for name in FIELDS]
 
 
+class BarChecks(ctypes.Structure):
+    """What the batch loop finds in the bars as it feeds them: with ``in_order``
+    it stops before the first bar whose ``instant`` (None: made from its date and
+    time, see date_time_instants) does not come after the one fed before it, at
+    feeding position ``out_of_order`` (else -1); and it counts the suspect rows
+    of each kind of KINDS (see checks.py), ``suspects()`` giving them as
+    suspect_rows does."""
+
+    _fields_ = [("instant", c_void_p), ("in_order", c_int32), ("out_of_order", c_int64),
+                ("first", c_int64 * len(KINDS)), ("count", c_int64 * len(KINDS))]
+
+    def __init__(self, instant, in_order):
+        self.instants = None if instant is None else np.ascontiguousarray(instant, dtype=np.int64)
+        super().__init__(None if self.instants is None else self.instants.ctypes.data, int(in_order))
+
+    def suspects(self):
+        return [(kind, self.first[k], self.count[k]) for k, kind in enumerate(KINDS) if self.count[k]]
+
+
 # The batch library's functions and their arguments (all return nothing).
 _SIGNATURES = {
     "qvr_batch_run": [c_void_p, c_void_p, c_int, POINTER(_BarArrays), c_int64, c_void_p, c_int32, c_void_p, c_int32,
-                      c_void_p, c_int64],
+                      c_void_p, c_int64, POINTER(BarChecks)],
     "qvr_batch_count_codes": [c_void_p, c_int32, c_int64, c_int64, c_void_p],
     "qvr_batch_place_rows": [c_void_p, c_int32, c_int64, c_int64, c_void_p, c_void_p, c_void_p],
 }
@@ -50,7 +70,7 @@ def _address(function):
 
 
 def _run_arrays(key, bars, *, rows=None, out=None, params=None, updates=0, symbol=None, build="full", library=None,
-                outputs=None):
+                outputs=None, checks=None):
     """Feeds bars to a new instance of ``key`` in compiled code and returns
     ``(columns, out)``: the chosen OutputColumns and a float64 array of shape
     (len(columns), N) whose ``out[j, r]`` is output ``columns[j]`` read after the
@@ -69,7 +89,8 @@ def _run_arrays(key, bars, *, rows=None, out=None, params=None, updates=0, symbo
 
     ``updates`` K above 1 feeds each bar as K forming-bar calls (see
     forming_bar); ``params``, ``symbol``, ``build``, ``library`` and ``outputs``
-    are those of Indicator.
+    are those of Indicator. ``checks`` (a BarChecks over the N rows, else None)
+    is filled in by the loop.
 
     The loop runs with the GIL released: calls on different instances (every call
     makes its own) may run on threads at once, also into disjoint rows of one
@@ -80,7 +101,8 @@ def _run_arrays(key, bars, *, rows=None, out=None, params=None, updates=0, symbo
     if bars.get("bar") is not None:
         arrays["bar"] = np.ascontiguousarray(bars["bar"], dtype=np.int32)
     n = len(arrays["date"])
-    if any(a.shape != (n,) for a in arrays.values()):
+    if any(a.shape != (n,) for a in arrays.values()) or (checks is not None and checks.instants is not None
+                                                         and checks.instants.shape != (n,)):
         raise BarsError("bar arrays must be one-dimensional and of one length")
     if rows is not None:
         rows = np.ascontiguousarray(rows, dtype=np.int64)
@@ -104,5 +126,5 @@ def _run_arrays(key, bars, *, rows=None, out=None, params=None, updates=0, symbo
     lib = ind._lib
     batch_library().qvr_batch_run(_address(lib.QVR_IndicatorSetBar), _address(lib.QVR_IndicatorValue), ind.id,
                                   pointers, count, None if rows is None else rows.ctypes.data, max(int(updates), 1),
-                                  indexes.ctypes.data, k, out.ctypes.data, out.strides[0] // 8 if k else 0)
+                                  indexes.ctypes.data, k, out.ctypes.data, out.strides[0] // 8 if k else 0, checks)
     return ind.columns, out

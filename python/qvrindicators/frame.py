@@ -109,6 +109,13 @@ def date_time_instants(date, time):
     return instants
 
 
+def with_instants(bars):
+    """``bars`` (of bar_columns) with "instant" made from the date and time where it is None."""
+    if bars["instant"] is not None:
+        return bars
+    return {**bars, "instant": date_time_instants(bars["date"], bars["time"])}
+
+
 def _times(frame, found, instants=True):
     """(date, time, instants): int32 dates and times and an int64 order key
     (None without ``instants`` where it would be made from date and time)."""
@@ -187,14 +194,20 @@ def feed_order(frame, bars, sort=False):
     stable time order; bar times going backwards or repeating are an error
     without ``sort``."""
     instant = bars["instant"]
-    step = np.diff(instant)
     if sort:
-        return np.argsort(instant, kind="stable") if (step < 0).any() else None
-    wrong = step <= 0
+        return np.argsort(instant, kind="stable") if going_back(instant).any() else None
+    wrong = going_back(instant, repeats=True)
     if wrong.any():
         i = int(np.argmax(wrong)) + 1
         raise out_of_order(frame, bars, i, i - 1)
     return None
+
+
+def going_back(instant, repeats=False):
+    """For each bar after the first, whether its order key is below that of the
+    bar before it (with ``repeats``, not above it). Compared, not subtracted: the
+    difference of two keys may not fit in 64 bits."""
+    return instant[1:] <= instant[:-1] if repeats else instant[1:] < instant[:-1]
 
 
 def out_of_order(frame, bars, at, before):

@@ -11,7 +11,7 @@ import pandas as pd
 from .batch import _run_arrays, batch_library
 from .checks import merged, suspect_rows
 from .errors import BarsError
-from .frame import date_time_instants, out_of_order
+from .frame import date_time_instants, going_back, out_of_order
 from .locate import library_path
 
 # The work on every row is done in slices of about this many rows, which stay in
@@ -206,12 +206,12 @@ def run_grouped(frame, groups, bars, sort, key, out=None, **options):
     def job(g):
         first, last = groups.starts[g], groups.ends[g]
         group = {name: values[first:last] for name, values in bars.items()}
-        step = np.diff(group["instant"])
+        back = going_back(group["instant"], repeats=not sort)
         rows = None
-        if sort and (step < 0).any():
+        if sort and back.any():
             rows = np.argsort(group["instant"], kind="stable")
-        elif not sort and (step <= 0).any():
-            i = first + int(np.argmax(step <= 0)) + 1
+        elif back.any():
+            i = first + int(np.argmax(back)) + 1
             wrong.append((groups.order[i], groups.order[i - 1]))
             return
         _run_arrays(key, group, rows=rows, out=arranged[:, first:last], symbol=str(groups.names[g]), **options)

@@ -3,11 +3,11 @@
 import numpy as np
 import pandas as pd
 
-from .batch import _run_arrays
+from .batch import BarChecks, _run_arrays
 from .catalog import catalog
 from .checks import check_bars
 from .errors import BarsError, UnknownKeyError
-from .frame import bar_columns, feed_order
+from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers, run_grouped
 
 
@@ -44,16 +44,44 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     groups = _groups(frame, by, workers)
     if groups is not None and symbol is not None:
         raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
-    bars, order = _prepared(frame, sort, strict, volume_split, groups)
-    columns, values = _feed(frame, key, bars, order, groups, sort, symbol=symbol, params=params,
-                            updates=updates, build=build, library=library, outputs=outputs)
+    options = dict(params=params, updates=updates, build=build, library=library, outputs=outputs)
+    if groups is None:
+        columns, values = _checked_run(frame, key, sort, strict, volume_split, symbol=symbol, **options)
+    else:
+        bars, _ = _prepared(frame, sort, strict, volume_split, groups)
+        columns, values = run_grouped(frame, groups, bars, sort, key, **options)
     return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
 
 
-def _feed(frame, key, bars, order, groups, sort, symbol=None, **options):
+def _checked_run(frame, key, sort, strict, volume_split, **options):
+    """(columns, out) of _run_arrays over the frame's rows, in time order with
+    ``sort``, through one instance. The loop that feeds the bars checks them as
+    it reads them, giving the errors and warnings of _prepared after the feed;
+    where the key or its options are refused before any bar is fed, those of
+    the bars come first, as there."""
+    bars = bar_columns(frame, volume_split, instants=sort)
+    order = feed_order(frame, bars, sort) if sort else None
+    checks = BarChecks(bars["instant"], in_order=not sort)
+    try:
+        columns, out = _run_arrays(key, bars, rows=order, checks=checks, **options)
+        refused = None
+    except Exception as e:  # raised below, after the bars' own errors and warnings
+        refused = e
+    if refused is not None:
+        if not sort:
+            feed_order(frame, with_instants(bars))
+        check_bars(frame.index, bars, strict)
+        raise refused
+    if checks.out_of_order >= 0:
+        raise out_of_order(frame, with_instants(bars), checks.out_of_order, checks.out_of_order - 1)
+    check_bars(frame.index, bars, strict, checks.suspects())
+    return columns, out
+
+
+def _feed(frame, key, bars, order, groups, sort, **options):
     """(columns, out) of _run_arrays: the rows in ``order`` through one instance, or each group through its own."""
     if groups is None:
-        return _run_arrays(key, bars, rows=order, symbol=symbol, **options)
+        return _run_arrays(key, bars, rows=order, **options)
     return run_grouped(frame, groups, bars, sort, key, **options)
 
 

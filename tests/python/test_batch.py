@@ -113,7 +113,7 @@ class Memory(unittest.TestCase):
             tracemalloc.stop()
         output = result.to_numpy().nbytes
         self.assertEqual(output, n * 10 * 8)
-        # About 16 MB of converted dates, times and their order key; Python floats per cell would be gigabytes.
+        # About 8 MB of converted dates and times; Python floats per cell would be gigabytes.
         self.assertLess(peak, output + 48 * 2**20)
 
 
