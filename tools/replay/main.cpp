@@ -20,7 +20,7 @@
 #include "progress.h"
 #include "qvr/version.h"
 #include "replay.h"
-#include "suspect_bars.h"
+#include "bar_warnings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "suspect_bars.h"
+#include "bar_warnings.h"
 
 #include <cmath>
 
