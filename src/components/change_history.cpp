@@ -14,13 +14,16 @@ bool ChangeHistory::addBlock() {
   }
   std::unique_ptr<double[]> block(new (std::nothrow) double[kBlockSize]);
   if (!block) return false;
+  end_ = block.get();
+  blockEnd_ = end_ + kBlockSize;
   blocks_.push_back(std::move(block));  // room is reserved: nothing thrown
   return true;
 }
 
 void ChangeHistory::release() {
   std::vector<std::unique_ptr<double[]>>().swap(blocks_);
-  size_ = 0;
+  end_ = nullptr;
+  blockEnd_ = nullptr;
 }
 
 }  // namespace qvr

@@ -1,25 +1,41 @@
 #include "components/swing_detector.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 
 namespace qvr {
 
 namespace {
 
-double rise(double change) { return change > 0 ? change : 0.0; }
-double fall(double change) { return change > 0 ? 0.0 : -change; }
+// The rise (change when it is above 0, else +0.0) and the fall (+0.0 when it is
+// above 0, else -change) of a change, picked by a mask: on random prices a
+// branch would go either way.
+struct RiseAndFall {
+  double rise, fall;
+  explicit RiseAndFall(double change) {
+    const uint64_t above = uint64_t{0} - uint64_t{change > 0};
+    rise = std::bit_cast<double>(std::bit_cast<uint64_t>(change) & above);
+    fall = std::bit_cast<double>(std::bit_cast<uint64_t>(-change) & ~above);
+  }
+};
 
 }  // namespace
 
 SwingDetector::SwingDetector() = default;
 
-void SwingDetector::WilderAverage::add(double entry, int64_t index, int length) {
-  sum = sum + entry;
+void SwingDetector::WilderAverages::add(double change, int64_t index, int length) {
+  const RiseAndFall entry(change);
+  upSum = upSum + entry.rise;
+  downSum = downSum + entry.fall;
   if (index == length - 1) {
-    avg = sum / length;
+    upAvg = upSum / length;
+    downAvg = downSum / length;
   } else if (index > length - 1) {
-    sum = sum - avg;
-    avg = sum / length;
+    upSum = upSum - upAvg;
+    upAvg = upSum / length;
+    downSum = downSum - downAvg;
+    downAvg = downSum / length;
   }
 }
 
@@ -36,96 +52,98 @@ int SwingDetector::length() const { return length_; }
 
 int SwingDetector::barsSeen() const { return barsSeen_; }
 
-int SwingDetector::update(double open, double close) {
-  return updateBar(open, close, true);
-}
-
-int SwingDetector::updateBar(double open, double close, bool newBar) {
-  const double rsi = rsiStep(open, close, newBar);
-  return patternStep(rsi, open, close, newBar);
-}
-
-double SwingDetector::rsiStep(double open, double close, bool newBar) {
-  const double mid = (open + close) * 0.5;
-  if (newBar) {
-    midPrices_.push(mid);
-  } else {
-    midPrices_.setNewest(mid);
-  }
+// The steps of a feed are written apart but meant to be one body: each is
+// declared inline so that the compiler folds them into updateBar and update.
+inline double SwingDetector::rsiStep(double mid, bool newBar) {
+  if (newBar) previousMid_ = newestMid_;
+  newestMid_ = mid;
   if (barsSeen_ < INT_MAX) ++barsSeen_;  // beyond INT_MAX feeds nothing depends on the count
-  if (barsSeen_ >= 2) recordChange(midPrices_.at(0) - midPrices_.at(1), newBar);
-
-  lastRsi_ = barsSeen_ <= length_ ? 0.0 : (upAll_.avg * 100) / (downAll_.avg + upAll_.avg);
+  const WilderAverages a = barsSeen_ >= 2 ? recordChange(mid - previousMid_, newBar) : all_;
+  lastRsi_ = barsSeen_ <= length_ ? 0.0 : (a.upAvg * 100) / (a.downAvg + a.upAvg);
   return lastRsi_;
 }
 
 // An update replaces the newest change; otherwise (and on an empty list) the
 // change is appended, and the averages over all changes become the averages
-// over all but the newest.
-void SwingDetector::recordChange(double d, bool newBar) {
+// over all but the newest. The averages are read once and kept in locals, so
+// that the list's store cannot force them to be read again; the new averages
+// over all changes are returned as well as stored.
+inline SwingDetector::WilderAverages SwingDetector::recordChange(double d, bool newBar) {
+  WilderAverages averages = before_;
   if (newBar || changeCount_ == 0) {
     if (changeCount_ > 0) {
-      upBefore_ = upAll_;
-      downBefore_ = downAll_;
-      if (historyKept_ && !history_.push(newestChange_)) {
-        history_.release();
-        historyKept_ = false;
-      }
+      averages = all_;
+      before_ = averages;
+      if (historyKept_ && !history_.push(newestChange_)) [[unlikely]]
+        dropHistory();
     }
     ++changeCount_;
   }
   newestChange_ = d;
-  addNewest();
+  averages.add(d, changeCount_ - 1, length_);
+  all_ = averages;
+  return averages;
+}
+
+void SwingDetector::dropHistory() {
+  history_.release();
+  historyKept_ = false;
 }
 
 void SwingDetector::addNewest() {
-  upAll_ = upBefore_;
-  downAll_ = downBefore_;
+  all_ = before_;
   if (changeCount_ == 0) return;
-  upAll_.add(rise(newestChange_), changeCount_ - 1, length_);
-  downAll_.add(fall(newestChange_), changeCount_ - 1, length_);
+  all_.add(newestChange_, changeCount_ - 1, length_);
 }
 
 // The averages with the current length. Once the stored list is incomplete
 // they cannot be rebuilt, and the change list starts again empty.
 void SwingDetector::replayChanges() {
-  upBefore_ = {};
-  downBefore_ = {};
+  before_ = {};
   if (!historyKept_) {
     changeCount_ = 0;
     newestChange_ = 0;
     historyKept_ = true;
   }
-  for (size_t i = 0; i < history_.size(); ++i) {
-    const int64_t index = static_cast<int64_t>(i);
-    upBefore_.add(rise(history_[i]), index, length_);
-    downBefore_.add(fall(history_[i]), index, length_);
-  }
+  for (size_t i = 0; i < history_.size(); ++i) before_.add(history_[i], static_cast<int64_t>(i), length_);
   addNewest();
 }
 
-int SwingDetector::patternStep(double rsi, double open, double close, bool newBar) {
+// The one branch is on a turn as a whole, which is rarer than either way of
+// each comparison.
+inline int SwingDetector::patternStep(double rsi, double mid, bool newBar) {
   if (newBar) {
     rsiHistory_.push(rsi);
+    previousSmoothed_ = smoothedRsi_;
+    turns_.shift();
   } else {
     rsiHistory_.setNewest(rsi);
   }
-  const double smoothed = rsiHistory_.weightedAverage(3);
-  if (newBar) {
-    smoothedRsi_.push(smoothed);
-  } else {
-    smoothedRsi_.setNewest(smoothed);
-  }
-  SwingWindow w;
-  double* s = w.s;
-  smoothedRsi_.forEachNewest(0, 5, [&](double x) { *s++ = x; });
-  // The 50-value mean is a long chain of additions; only a turn needs it.
-  if (!SwingPattern::isTurn(w.s)) return 0;
-  w.avg50 = rsiHistory_.average(50);
-  w.price = midPrices_.at(0);
-  w.rsi = rsi;
-  w.mid = (open + close) * 0.5;
-  return pattern_.grade(w);
+  const double s0 = rsiHistory_.weightedAverage(3);
+  const double s1 = previousSmoothed_;
+  smoothedRsi_ = s0;
+  turns_.compareNewest(s0, s1);
+  const bool trough = turns_.trough();
+  const bool peak = turns_.peak();
+  if (!(trough | peak)) return 0;
+  return gradeTurn(rsi, mid, trough);
+}
+
+inline int SwingDetector::feed(double open, double close, bool newBar) {
+  const double mid = (open + close) * 0.5;
+  const double rsi = rsiStep(mid, newBar);
+  return patternStep(rsi, mid, newBar);
+}
+
+// The common call has a body of its own, with newBar known.
+int SwingDetector::update(double open, double close) { return feed(open, close, true); }
+
+int SwingDetector::updateBar(double open, double close, bool newBar) { return feed(open, close, newBar); }
+
+// The 50-value mean is a long chain of additions; only a turn needs it.
+int SwingDetector::gradeTurn(double rsi, double mid, bool trough) {
+  const SwingTurn turn{previousSmoothed_, rsiHistory_.newestSum<50>() / 50, rsi, mid, mid};
+  return pattern_.gradeTurn(turn, trough);
 }
 
 }  // namespace qvr

@@ -55,36 +55,45 @@ class SwingDetector {
   const SwingPattern& pattern() const { return pattern_; }
 
  private:
-  // One Wilder average over a change list, advanced one entry at a time: the
-  // first length entries are summed, their mean starts the average, and every
-  // later entry adds itself and takes the average off before the division.
-  struct WilderAverage {
-    double sum = 0;
-    double avg = 0;
-    void add(double entry, int64_t index, int length);
+  // The Wilder averages of the rises and of the falls over one change list,
+  // advanced one entry at a time: the first length entries are summed, their
+  // mean starts each average, and every later entry adds itself and takes the
+  // average off before the division.
+  struct WilderAverages {
+    double upSum = 0;
+    double upAvg = 0;
+    double downSum = 0;
+    double downAvg = 0;
+    void add(double change, int64_t index, int length);
   };
 
-  double rsiStep(double open, double close, bool newBar);
-  void recordChange(double d, bool newBar);
+  int feed(double open, double close, bool newBar);
+  double rsiStep(double mid, bool newBar);
+  WilderAverages recordChange(double d, bool newBar);
+  void dropHistory();
   void addNewest();
   void replayChanges();
-  int patternStep(double rsi, double open, double close, bool newBar);
+  int patternStep(double rsi, double mid, bool newBar);
+  int gradeTurn(double rsi, double mid, bool trough);
 
   int length_ = 5;
   int barsSeen_ = 0;
-  FixedSeries<100> midPrices_;
-  ChangeHistory history_;         // every change but the newest, oldest first
-  bool historyKept_ = true;
+  double newestMid_ = 0;          // the mid prices of the newest two feeds
+  double previousMid_ = 0;
   int64_t changeCount_ = 0;       // the newest change included
   double newestChange_ = 0;
-  WilderAverage upBefore_;        // the averages over every change but the newest
-  WilderAverage downBefore_;
-  WilderAverage upAll_;           // ... and over every change
-  WilderAverage downAll_;
+  WilderAverages before_;         // the averages over every change but the newest
+  WilderAverages all_;            // ... and over every change
   double lastRsi_ = 0;
+  double smoothedRsi_ = 0;        // the newest smoothed RSI value, s0
+  double previousSmoothed_ = 0;   // ... and the one before, s1
+  // The comparisons of the turn test, s(k) being the smoothed value k feeds
+  // back: each made once, when its newer value comes.
+  TurnHistory turns_;
+  MirroredSeries<50> rsiHistory_;
   SwingPattern pattern_;
-  FixedSeries<51> rsiHistory_;
-  FixedSeries<10> smoothedRsi_;
+  bool historyKept_ = true;
+  ChangeHistory history_;         // every change but the newest, oldest first
 };
 
 }  // namespace qvr

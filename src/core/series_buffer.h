@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/numeric.h"
 
@@ -15,6 +16,8 @@ namespace qvr {
 template <typename T, int DefaultCapacity>
 class HeapStorage {
  public:
+  static constexpr bool kMirrored = false;
+
   explicit HeapStorage(int requestedCapacity = DefaultCapacity)
       : capacity_(requestedCapacity > 0 ? requestedCapacity : DefaultCapacity),
         data_(new T[static_cast<size_t>(capacity_)]()) {}
@@ -31,9 +34,14 @@ class HeapStorage {
 };
 
 // Zero-filled storage inside the owner, for a capacity fixed at compile time.
-template <typename T, int Capacity>
+// Mirrored storage is held twice over: slot i + Capacity repeats slot i, so
+// that the newest elements, newest first, are one run of memory read downwards
+// from slot head + Capacity, whatever the head. A push stores twice; a window
+// never wraps.
+template <typename T, int Capacity, bool Mirrored = false>
 class InlineStorage {
  public:
+  static constexpr bool kMirrored = Mirrored;
   static constexpr int capacity() { return Capacity; }
 
  protected:
@@ -41,7 +49,7 @@ class InlineStorage {
   const T* data() const { return data_; }
 
  private:
-  T data_[Capacity] = {};
+  T data_[Mirrored ? 2 * Capacity : Capacity] = {};
 };
 
 // A fixed-capacity ring with a moving head, read backwards from the newest
@@ -60,11 +68,14 @@ class Ring : public Storage {
   int nextHead() const { return head_ + 1 >= capacity() ? 0 : head_ + 1; }
   void pushAt(int head, T x) {
     head_ = head;
-    this->data()[head] = x;
+    setNewest(x);
   }
   void push(T x) { pushAt(nextHead(), x); }
 
-  void setNewest(T x) { this->data()[head_] = x; }
+  void setNewest(T x) {
+    this->data()[head_] = x;
+    if constexpr (Storage::kMirrored) this->data()[head_ + capacity()] = x;
+  }
 
   // count pushes of x. After capacity pushes every slot holds x, so further
   // pushes change nothing that at() can see and are skipped.
@@ -78,6 +89,7 @@ class Ring : public Storage {
   T at(int n) const {
     if (n == 0) return this->data()[head_];
     if (n < 0 || n > capacity()) return T{};
+    if constexpr (Storage::kMirrored) return this->data()[head_ + capacity() - n];
     int index = head_ - n;
     if (index < 0) index += capacity();
     return this->data()[index];
@@ -90,6 +102,20 @@ class Ring : public Storage {
   }
 
   double average(int n) const { return sum(n) / n; }
+
+  // sum(N) of a mirrored ring as one straight run of N additions, with no loop
+  // around them: nothing but the additions waits in the processor's queue.
+  template <int N>
+  double newestSum() const
+    requires(Storage::kMirrored && N <= Storage::capacity())
+  {
+    const T* newest = this->data() + head_ + capacity();
+    return [newest]<int... k>(std::integer_sequence<int, k...>) {
+      double total = 0;
+      ((total = total + newest[-k]), ...);
+      return total;
+    }(std::make_integer_sequence<int, N>{});
+  }
 
   void meanAndDeviation(int n, double& mean, double& deviation) const {
     if (n <= 0) {
@@ -169,6 +195,13 @@ class Ring : public Storage {
   void forEachNewest(int from, int n, Visit&& visit) const {
     const T* d = this->data();
     const int head = head_;
+    if constexpr (Storage::kMirrored) {
+      if (n <= capacity()) {  // one run: the mirror of the newest down
+        const T* newest = d + head + capacity();
+        for (int k = from; k < n; ++k) visit(newest[-k]);
+        return;
+      }
+    }
     if (n <= head + 1) {  // one run: d[head - from] down to d[head - n + 1]
       for (int i = head - from; i > head - n; --i) visit(d[i]);
       return;
@@ -219,5 +252,8 @@ using SeriesBuffer = Ring<double, HeapStorage<double, 100>>;
 // pointer to follow, and a capacity the compiler knows.
 template <int Capacity>
 using FixedSeries = Ring<double, InlineStorage<double, Capacity>>;
+// The same, stored twice over, for a series whose long windows are read often.
+template <int Capacity>
+using MirroredSeries = Ring<double, InlineStorage<double, Capacity, true>>;
 
 }  // namespace qvr

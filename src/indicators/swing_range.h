@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+
 #include "components/swing_detector.h"
 #include "core/indicator.h"
 
@@ -19,11 +21,20 @@ struct SwingRange {
   void restartDetector();
 
   // Feeds the newest bar of the series to the detector; true when its code ends
-  // the range.
-  bool swingEnds(const Indicator& bars);
+  // the range. Inline, as it runs on every new bar.
+  bool swingEnds(const Indicator& bars) {
+    const int code = detector.update(bars.openSeries.at(0), bars.closeSeries.at(0));
+    return std::abs(code) >= signalLevel;
+  }
 
-  // A strictly higher high or strictly lower low of the newest bar widens the range.
-  void widen(const Indicator& bars);
+  // A strictly higher high or strictly lower low of the newest bar widens the
+  // range: a selection, not a branch, as either way is common.
+  void widen(const Indicator& bars) {
+    const double high = bars.highSeries.at(0);
+    const double low = bars.lowSeries.at(0);
+    runningHigh = high > runningHigh ? high : runningHigh;
+    runningLow = low < runningLow ? low : runningLow;
+  }
 
   // The range starts again with the newest bar alone.
   void restart(const Indicator& bars);

@@ -100,6 +100,35 @@ TEST(WindowRuns, InlineBarSeriesMatchTheWalkAtEveryHead) {
   }
 }
 
+// A mirrored ring of capacity C, pushed and its newest element replaced, against
+// the walk at every head; its unrolled newest sums against sum(n).
+template <int C>
+void expectMirroredRingMatchesTheWalk() {
+  for (const auto& seq : kSequences) {
+    MirroredSeries<C> r;
+    for (int pushes = 0; pushes <= 2 * C + 2; ++pushes) {
+      for (int n : windowsOf(r)) expectSameBits(r, n, seq.name, pushes);
+      const struct {
+        int n;
+        double got;
+      } sums[] = {{1, r.template newestSum<1>()}, {C, r.template newestSum<C>()}};
+      for (const auto& c : sums)
+        EXPECT_EQ(bits(c.got), bits(r.sum(c.n))) << "newestSum<" << c.n << "> of " << seq.name << ", capacity " << C;
+      const double x = seq.values[static_cast<size_t>(pushes) % seq.values.size()];
+      r.push(x);
+      if (pushes % 3 == 1) r.setNewest(x * 0.5);  // a NaN stays the one NaN of the sequence
+    }
+  }
+}
+
+TEST(WindowRuns, MirroredRingsMatchTheWalkAtEveryHead) {
+  expectMirroredRingMatchesTheWalk<1>();
+  expectMirroredRingMatchesTheWalk<2>();
+  expectMirroredRingMatchesTheWalk<3>();
+  expectMirroredRingMatchesTheWalk<7>();
+  expectMirroredRingMatchesTheWalk<50>();
+}
+
 TEST(WindowRuns, RepeatedPushesAndNewestReplacementsKeepTheWalk) {
   SeriesBuffer r(5);
   for (double x : {1.0, -0.0, 2.5}) r.push(x);
