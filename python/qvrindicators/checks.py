@@ -22,22 +22,9 @@ def _suspects(bars):
     yield KINDS[3], (v1 < 0) | (v2 < 0)
 
 
-def suspect_rows(bars, first=0, last=None):
-    """(kind, first row, count) for each kind of suspect row among rows first:last
-    of ``bars``, in the order of KINDS; rows are numbered in the whole of ``bars``."""
-    part = {name: bars[name][first:last] for name in ("open", "high", "low", "close", "volume1", "volume2")}
-    return [(kind, first + int(np.argmax(rows)), int(np.count_nonzero(rows))) for kind, rows in _suspects(part)
-            if rows.any()]
-
-
-def merged(parts):
-    """The suspect_rows of consecutive slices of rows, given in their order, as those of all the rows."""
-    firsts, counts = {}, {}
-    for part in parts:
-        for kind, first, count in part:
-            firsts.setdefault(kind, first)
-            counts[kind] = counts.get(kind, 0) + count
-    return [(kind, firsts[kind], counts[kind]) for kind in KINDS if kind in firsts]
+def suspect_rows(bars):
+    """(kind, first row, count) for each kind of suspect row of ``bars``, in the order of KINDS."""
+    return [(kind, int(np.argmax(rows)), int(np.count_nonzero(rows))) for kind, rows in _suspects(bars) if rows.any()]
 
 
 def check_bars(index, bars, strict=False, found=None):

@@ -75,7 +75,9 @@ def _integers(column, name):
     """``column`` as int32, or a BarsError naming the first cell that is not a 32-bit integer."""
     if isinstance(column.dtype, np.dtype) and column.dtype.kind in "iu":
         values = column.to_numpy()
-        if not values.size or (values.min() >= INT32_MIN and values.max() <= INT32_MAX):
+        # Every value of a type that casts safely fits; only wider ones are looked at.
+        if np.can_cast(values.dtype, np.int32) or not values.size or (
+                values.min() >= INT32_MIN and values.max() <= INT32_MAX):
             return values.astype(np.int32, copy=False)
     values = _numeric(column, name)
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)

@@ -9,6 +9,7 @@ from .library import load
 from .locate import library_path
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+CALLER = b"qvrindicators"  # the caller id the package's instances are made with
 
 
 def to_int32(name, value):
@@ -46,14 +47,15 @@ class Indicator:
         self.key = key
         self.library_path = path
         self._lib = load(path)
-        settings = [(self.info.param(k).index, to_double(f"parameter {k!r}", v)) for k, v in dict(params or {}).items()]
+        self.parameters = [(self.info.param(k).index, to_double(f"parameter {k!r}", v))
+                           for k, v in dict(params or {}).items()]
         chosen = outputs if outputs is not None else [c.index for c in self.info.columns]
         self.columns = [self.info.column(o) for o in chosen]
         encoded = None if symbol is None else str(symbol).encode()
-        self.id = self._lib.QVR_IndicatorInit(b"qvrindicators", key.encode(), encoded)
+        self.id = self._lib.QVR_IndicatorInit(CALLER, key.encode(), encoded)
         if self.id < 0:
             raise UnknownKeyError(f"library {path} does not serve key {key!r}")
-        for index, value in settings:
+        for index, value in self.parameters:
             self._lib.QVR_IndicatorSetParameter(self.id, index, value)
 
     def update(self, bar, date, time, open, high, low, close, volume1, volume2, calculate=True):

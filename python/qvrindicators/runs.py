@@ -12,15 +12,17 @@ from .groups import Groups, check_workers, run_grouped
 
 
 def _prepared(frame, sort, strict, volume_split, groups=None):
-    """The bars as arrays and the order to feed them; with ``groups``, the bars in
-    group order and no order (time order within each group is the groups' to check)."""
-    bars = bar_columns(frame, volume_split, instants=groups is None)  # groups make them in their slices
+    """The bars as arrays and the order to feed them, checked; with ``groups``,
+    the groups placed in the frame's order or, with ``sort``, in a stable time
+    order, and no order (the loop over the groups checks time order within each
+    group, and the suspect rows, as it feeds them)."""
+    bars = bar_columns(frame, volume_split, instants=groups is None or sort)
     if groups is None:
         order = feed_order(frame, bars, sort)
         check_bars(frame.index, bars, strict)
         return bars, order
-    check_bars(frame.index, bars, strict, groups.suspects(bars))
-    return groups.arranged(bars), None
+    groups.place(feed_order(frame, bars, sort=True) if sort else None)
+    return bars, None
 
 
 def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
@@ -49,7 +51,7 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
         columns, values = _checked_run(frame, key, sort, strict, volume_split, symbol=symbol, **options)
     else:
         bars, _ = _prepared(frame, sort, strict, volume_split, groups)
-        columns, values = run_grouped(frame, groups, bars, sort, key, **options)
+        columns, values = run_grouped(frame, groups, bars, key, in_order=not sort, strict=strict, **options)
     return pd.DataFrame(values.T, index=frame.index, columns=[c.name for c in columns], copy=False)
 
 
@@ -78,11 +80,12 @@ def _checked_run(frame, key, sort, strict, volume_split, **options):
     return columns, out
 
 
-def _feed(frame, key, bars, order, groups, sort, **options):
-    """(columns, out) of _run_arrays: the rows in ``order`` through one instance, or each group through its own."""
+def _feed(frame, key, bars, order, groups, grouped, **options):
+    """(columns, out) of _run_arrays: the rows in ``order`` through one instance,
+    or each group through its own, run_grouped taking ``grouped``."""
     if groups is None:
         return _run_arrays(key, bars, rows=order, **options)
-    return run_grouped(frame, groups, bars, sort, key, **options)
+    return run_grouped(frame, groups, bars, key, **grouped, **options)
 
 
 def _groups(frame, by, workers):
@@ -113,8 +116,10 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     sizes = [len(table.key(key).columns) for key in chosen]
     out = np.empty((sum(sizes), len(frame)))
     names, start = [], 0
-    for key, size in zip(chosen, sizes):
-        columns, _ = _feed(frame, key, bars, order, groups, sort, out=out[start:start + size],
+    for i, (key, size) in enumerate(zip(chosen, sizes)):
+        # The first key's feed checks the bars of the groups.
+        grouped = dict(in_order=not sort and i == 0, strict=strict, checked=i == 0)
+        columns, _ = _feed(frame, key, bars, order, groups, grouped, out=out[start:start + size],
                            params=params.get(key), updates=updates, build=build)
         names += [(key, c.name) for c in columns]
         start += size

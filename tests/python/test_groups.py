@@ -15,7 +15,6 @@ import qvrindicators as qvr
 from qvrindicators import groups
 from qvrindicators.checks import check_bars
 from qvrindicators.frame import bar_columns
-from qvrindicators.groups import stable_order
 from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, catalog_keys
 
 
@@ -35,6 +34,8 @@ class AgainstTheLoop(SameBits):
             ("categorical symbols", market([150, 90, 9, 1], categorical=True), "symbol", {}),
             ("categories without rows", frame.astype({"symbol": pd.CategoricalDtype(["X", "S3", "S1", "S2", "S0"])}),
              "symbol", {}),
+            *[(f"{bits}-bit codes", frame.astype({"symbol": pd.CategoricalDtype([f"S{i}" for i in range(count)])}),
+               "symbol", {}) for bits, count in ((16, 200), (32, 40_000))],
             ("index level", frame.set_index("symbol"), "symbol", {}),
             ("level of a MultiIndex", frame.set_index("symbol", append=True), "symbol", {}),
             ("other column", frame.rename(columns={"symbol": "ticker"}), "ticker", {}),
@@ -45,6 +46,7 @@ class AgainstTheLoop(SameBits):
             ("one thread", frame, "symbol", {"workers": 1}),
             ("more threads than groups", frame, "symbol", {"workers": 9}),
             ("one-row groups", market([1] * 40), "symbol", {}),
+            ("more groups than one thread feeds at once", market([3] * 150), "symbol", {"workers": 1}),
             ("one group", market([120]), "symbol", {}),
             ("empty frame", frame.iloc[:0], "symbol", {}),
             ("same times in every symbol", panel(3, 120), "symbol", {}),
@@ -68,8 +70,8 @@ class AgainstTheLoop(SameBits):
                 self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
 
 
-class SmallSlices(SameBits):
-    """Rows checked, moved into group order and put back in slices of a few rows, as a large frame is."""
+class SmallSlabs(SameBits):
+    """Rows fed in slabs of a few positions, as a large frame is."""
 
     def test_outputs_come_back_to_their_rows(self):
         frame = market([150, 90, 9, 1])
@@ -79,7 +81,7 @@ class SmallSlices(SameBits):
             ("out of time order, sorted", frame.sample(frac=1, random_state=4), {"sort": True}),
             ("forming bars", frame, {"updates": 2}),
         ]
-        with mock.patch.object(groups, "SLICE_ROWS", 7):
+        with mock.patch.object(groups, "SLAB_POSITIONS", 7):
             for name, data, options in cases:
                 for workers in (1, 3):
                     with self.subTest(name, workers=workers):
@@ -98,7 +100,7 @@ class SmallSlices(SameBits):
             check_bars(frame.index, bar_columns(frame))
         whole = [str(w.message) for w in caught]
         self.assertIn("2 rows with negative volumes, the first at row 'r14'", whole)
-        with mock.patch.object(groups, "SLICE_ROWS", 4):
+        with mock.patch.object(groups, "SLAB_POSITIONS", 4):
             for workers in (1, 3, 5):
                 with self.subTest(workers=workers):
                     with warnings.catch_warnings(record=True) as caught:
@@ -126,37 +128,6 @@ class BoxServer(BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-
-class Sorting(unittest.TestCase):
-    def test_sorting_on_threads_equals_one_stable_sort(self):
-        rng = np.random.default_rng(5)
-        cases = [
-            ("random codes", rng.integers(0, 400, 100_003), 400),
-            ("a cycle of codes", np.tile(np.arange(7), 5000), 7),
-            ("sorted codes", np.repeat(np.arange(50), 300), 50),
-            ("one code", np.zeros(9999, dtype=np.int64), 1),
-            ("codes without rows", rng.choice([0, 3, 9], 20_000), 12),
-            ("wider than 16 bits", rng.integers(0, 70_000, 200_000), 70_000),
-            ("fewer rows than threads", np.array([2, 0, 2]), 3),
-        ]
-        for name, codes, count in cases:
-            for threads in (2, 3, 8):
-                with self.subTest(name, threads=threads):
-                    order, sizes = stable_order(codes, count, threads)
-                    np.testing.assert_array_equal(order, np.argsort(codes, kind="stable"))
-                    np.testing.assert_array_equal(sizes, np.bincount(codes, minlength=count))
-
-
-    def test_codes_of_every_width_and_where_each_row_went(self):
-        codes = np.random.default_rng(2).integers(0, 100, 5000)
-        for dtype in (np.int8, np.int16, np.int32, np.int64, np.uint8):
-            for threads in (1, 4):
-                with self.subTest(dtype=dtype.__name__, threads=threads):
-                    places = np.empty(len(codes), dtype=np.int64)
-                    order, sizes = stable_order(codes.astype(dtype), 100, threads, places)
-                    np.testing.assert_array_equal(order, np.argsort(codes, kind="stable"))
-                    np.testing.assert_array_equal(places[order], np.arange(len(codes)))
 
 
 class SymbolText(SameBits):
@@ -201,11 +172,15 @@ class Refusals(unittest.TestCase):
         frame = market([5, 3])
         back, first, second = swapped(frame, "S0", [930, 931])
         twice, _, again = swapped(frame, "S1", [930, 930])
+        both, first1, second1 = swapped(back, "S1", [930, 931])  # the frame's first such row is named
+        named = min((second, first), (second1, first1))
         cases = [
             ("a symbol's time going back", back, {"by": "symbol"}, qvr.BarsError,
              f"row {second!r}: bar time 20160101 930 goes back from row {first!r}'s"),
             ("a symbol's time repeated", twice, {"by": "symbol"}, qvr.BarsError,
              f"row {again!r}: bar time 20160101 930 repeats"),
+            *[(f"two symbols' times going back, {w} threads", both, {"by": "symbol", "workers": w}, qvr.BarsError,
+               f"row {named[0]!r}: bar time 20160101 930 goes back from row {named[1]!r}'s") for w in (1, 2)],
             ("workers without by", frame, {"workers": 2}, qvr.BarsError, "workers= spreads the groups of by="),
             ("missing by column", frame, {"by": "ticker"}, qvr.BarsError, "no column or index level 'ticker'"),
             ("column and level", frame.set_index("symbol", drop=False), {"by": "symbol"}, qvr.BarsError,
@@ -228,6 +203,20 @@ class Refusals(unittest.TestCase):
                 qvr.run(data, options.pop("key", "RATIO"), **options)
             self.assertIn(text, str(e.exception))
             self.assertNotIn("\n", str(e.exception))
+
+    def test_run_all_checks_the_bars_of_the_groups_once(self):
+        frame = panel(2, 40)
+        frame.loc[5, "close"] = float("nan")
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            qvr.run_all(frame, keys=["RATIO", "COMBO"], by="symbol")
+        self.assertEqual([str(w.message) for w in caught if issubclass(w.category, qvr.BarsWarning)],
+                         ["1 row with NaN or infinite prices or volumes, the first at row 5"])
+        back, first, second = swapped(frame, "P1", [930, 931])
+        with self.assertRaises(qvr.BarsError) as e:
+            qvr.run_all(back, keys=["RATIO", "COMBO"], by="symbol")
+        self.assertIn(f"row {second!r}: bar time", str(e.exception))
+        self.assertIn(f"goes back from row {first!r}'s", str(e.exception))
 
 
 if __name__ == "__main__":
