@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import time
+from collections import Counter
 
 import numpy as np
 import pandas as pd
@@ -39,18 +40,6 @@ def bars(symbols, first=0, seed=1):
     })
 
 
-def best(call, prepare):
-    """The least of REPEATS timings of call(prepare()), prepare untimed."""
-    times = []
-    for _ in range(REPEATS):
-        given = prepare()
-        start = time.perf_counter()
-        call(given)
-        times.append(time.perf_counter() - start)
-        given = None  # let go before the next prepare()
-    return min(times)
-
-
 def threads(key, symbols_as, workers):
     """Seconds for run(by=) at each thread count, and for the part that stays on one thread."""
     import qvrindicators as qvr
@@ -61,41 +50,47 @@ def threads(key, symbols_as, workers):
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")
     calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
-    calls["serial"] = lambda: (group_codes(frame, "symbol"), bar_columns(frame))
+    calls["serial"] = lambda: (group_codes(frame, "symbol"), bar_columns(frame, instants=False))
     times = {name: [] for name in calls}
     for _ in range(REPEATS):  # in turns, so that a busy spell of the machine falls on all of them alike
         for name, call in calls.items():
             start = time.perf_counter()
             call()
             times[name].append(time.perf_counter() - start)
-    return {name: min(t) for name, t in times.items()}
+    result = {name: min(t) for name, t in times.items()}
+    result["spread"] = max(times[1]) / min(times[1])  # how far the slowest one-worker call was from the best
+    return result
 
 
 def cluster(key, processes):
-    """Seconds for qvrindicators.dask.run over a frame already on the workers, indexed by symbol."""
+    """Seconds for qvrindicators.dask.run over a frame already on the workers, indexed by symbol (the best of
+    REPEATS calls), and of that call the partitions each worker held and the seconds its tasks computed."""
     import dask
     import dask.dataframe as dd
-    from distributed import Client, LocalCluster, wait
+    from distributed import Client, LocalCluster, get_task_stream, wait
 
     import qvrindicators.dask as qd
 
     firsts = range(0, SYMBOLS, PARTITION_SYMBOLS)
     divisions = [f"S{f:03d}" for f in firsts] + [f"S{SYMBOLS - 1:03d}"]
     with LocalCluster(n_workers=processes, threads_per_worker=1, processes=True, host="127.0.0.1",
-                      dashboard_address=None) as local, Client(local):
-
-        def generated():
+                      dashboard_address=None) as local, Client(local) as client:
+        calls = []
+        for _ in range(REPEATS):
             # Made afresh for each call (delayed calls get new keys), so that no result of an earlier call is reused.
             parts = [dask.delayed(lambda f: bars(PARTITION_SYMBOLS, f).set_index("symbol"))(f) for f in firsts]
             ddf = dd.from_delayed(parts, meta=bars(1).iloc[:0].set_index("symbol"), divisions=divisions).persist()
             wait(ddf)
-            return ddf
-
-        def call(ddf):
-            # Every output row is made on the workers, and only the row count comes back.
-            assert len(qd.run(ddf, key)) == SYMBOLS * BARS
-
-        return {processes: best(call, generated)}
+            held = Counter(w for holders in client.who_has(ddf).values() for w in holders)
+            with get_task_stream() as stream:
+                start = time.perf_counter()
+                # Every output row is made on the workers, and only the row count comes back.
+                assert len(qd.run(ddf, key)) == SYMBOLS * BARS
+                seconds = time.perf_counter() - start
+            busy = sum(s["stop"] - s["start"] for t in stream.data for s in t["startstops"] if s["action"] == "compute")
+            calls.append({processes: seconds, "held": sorted(held.values()), "busy": busy})
+            ddf = None  # let go before the next frame
+        return min(calls, key=lambda c: c[processes])
 
 
 def measure(*args):
@@ -132,43 +127,48 @@ def main():
              f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers.", "",
              "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
              "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
-             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} |",
-             "|---|---|" + "---:|" * (len(counts) + 4)]
+             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} | slowest / best, 1 worker |",
+             "|---|---|" + "---:|" * (len(counts) + 5)]
     rows = {}
     for key in KEYS:
         for symbols_as in ("categorical", "strings"):
             t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
             cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
             lines.append(f"| {key} | {symbols_as} | {cells} | {met(t[1] / t[4])} | {t[1] / t[cores]:.2f} | "
-                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} |")
+                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} | {t['spread']:.2f} |")
     best = max(rows.values(), key=lambda t: t[1] / t[cores])
     lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
-              f"{cores} for linear. Before any bar is fed, the columns are made arrays and each row's group looked up "
-              "on one thread (a categorical's codes as they are; plain strings hashed one by one, so several times "
-              "as long): the column before last, which bounds the speed-up by itself in the last. The rest runs on "
-              "the threads: a counting sort puts the rows group after group, slices of rows are checked for suspect "
-              "rows and copied into group order, so that each group is fed from contiguous arrays, and its outputs, "
-              "written in group order, are put back in row order slice by slice. What keeps many threads off the "
-              "line is what they share. The memory system: a row's nine fields are copied into group order and read "
-              "again as its group is fed, its outputs written twice, and the threads share the memory bus and the last cache for it. The copies are fresh memory, but "
-              "numpy asks for large pages for them, so that a call takes about 10,000 page faults; made on reused "
-              "memory instead, a call was about a tenth faster with one worker and with four alike, so the faults "
-              "do not hold back the speed-up. Gathering each group's rows into a buffer of its thread in place of "
-              "the copy was slower still: a group's rows lie one symbol count apart in the frame, each in a cache "
-              "line of its own, and the gathering alone took longer than the whole call. The GIL: each group's call "
-              "and each slice begin with a short stretch of Python (about 45 microseconds a group, most of it "
-              "making the instance and handing it the arrays), and with many threads these queue for the lock, so "
-              "that the lightest key, RATIO, gains little past four threads. And the machine: other processes take "
-              "cores and memory bandwidth, more of them the more threads ask.",
+              f"{cores} for linear. Before any bar is fed, each row's group is looked up on one thread (a "
+              "categorical's codes as they are; plain strings hashed one by one, so several times as long): the "
+              "column \"on one thread\", which bounds the speed-up by itself in the column after it. The rest is one "
+              "compiled call on threads of its own, with the GIL released: the rows of each group are counted in "
+              "slices, the groups ranked by their first row and cut into runs of about equal rows, four a thread, "
+              "the rows sorted by run, and each thread takes the next run as it finishes one, feeding it slab by "
+              "slab, group after group, each output straight into its row of the result. No Python runs per group, "
+              "and no bar is copied. What keeps the threads off the line is what they share, the machine's memory "
+              "system: every bar's nine fields are read once and its outputs written once, into fresh memory that "
+              "the system hands the call page by page, and the threads share the memory bus and the last cache for "
+              "it. That share moves with the load of the machine's other tenants, outside this process: the last "
+              "column is how much slower the slowest of the five one-worker calls was than the best.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
               "call is timed until every output row is made on the workers, which send back only their count. "
               "Each partition is prepared in its own task, so nothing runs on one thread but the scheduling.", "",
-              "| Key | 1 worker process | 4 worker processes | speed-up |", "|---|---:|---:|---:|"]
+              "| Key | 1 worker process | 4 worker processes | speed-up | partitions held, 4 workers | tasks computing, 1 / 4 "
+              "workers |", "|---|---:|---:|---:|---|---:|"]
+    runs = {}
     for key in KEYS:
-        one, four = measure("cluster", key, 1)[1], measure("cluster", key, 4)[4]
-        lines.append(f"| {key} | {rate(one)} ({one:.2f} s) | {rate(four)} ({four:.2f} s) | {met(one / four)} |")
+        single, four = runs[key] = measure("cluster", key, 1), measure("cluster", key, 4)
+        one, four_s = single[1], four[4]
+        lines.append(f"| {key} | {rate(one)} ({one:.2f} s) | {rate(four_s)} ({four_s:.2f} s) | {met(one / four_s)} | "
+                     f"{', '.join(map(str, four['held']))} | {single['busy']:.2f} / {four['busy']:.2f} s |")
+    lines += ["", "The last two columns are of the timed calls: the partitions each of the four workers held, and the "
+              "seconds all tasks computed, with one worker and with four. Where the four hold about as many "
+              "partitions each and their tasks computed for longer in all than one worker's, the four lost to what "
+              "they share, the memory system of the machine, not to the scheduling: a partition's call takes longer "
+              "while three others run beside it, the more so the more outputs it writes (FLOATPCL ten a bar, RATIO "
+              "two)."]
     print("\n".join(lines + [""]))
 
 
