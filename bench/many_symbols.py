@@ -147,8 +147,10 @@ def main():
               "slab, group after group, each output straight into its row of the result. No Python runs per group, "
               "and no bar is copied. What keeps the threads off the line is what they share, the machine's memory "
               "system: every bar's nine fields are read once and its outputs written once, into fresh memory that "
-              "the system hands the call page by page, and the threads share the memory bus and the last cache for "
-              "it. That share moves with the load of the machine's other tenants, outside this process: the last "
+              "the system hands the call page by page (each thread first writes its own contiguous share of the "
+              "outputs once a page, so that the threads do not meet on the same fresh page: a tenth off FLOATPCL's "
+              "call with four workers, little on RATIO's), and the threads share the memory bus and the last cache "
+              "for it. That share moves with the load of the machine's other tenants, outside this process: the last "
               "column is how much slower the slowest of the five one-worker calls was than the best.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "

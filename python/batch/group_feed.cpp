@@ -42,6 +42,22 @@ size_t runCount(size_t threads, size_t groups) {
   return std::max(cached, balanced);
 }
 
+// Writes each output row once a page, each thread a contiguous share of it, before
+// the feed. The threads then fault in pages of their own (the system zeroing each
+// as it hands it over) instead of meeting on the same fresh page: every run's rows
+// are spread over the whole frame, so all threads would write to the same pages
+// at about the same time. The feed writes every slot again.
+void touchOutputs(const GroupFeed& feed, int64_t threads) {
+  constexpr int64_t kPageSlots = 4096 / sizeof(double);
+  onThreads(threads, [&](int64_t t) {
+    const int64_t from = feed.positions * t / threads, to = feed.positions * (t + 1) / threads;
+    for (int32_t j = 0; j < feed.outputCount; ++j) {
+      double* const row = feed.out + j * feed.outStride;
+      for (int64_t r = from; r < to; r += kPageSlots) row[r] = 0;
+    }
+  });
+}
+
 template <typename Code>
 Result feedGroups(GroupFeed& feed, const Code* codes) {
   const size_t threads = static_cast<size_t>(std::max(feed.threads, 1));
@@ -63,11 +79,12 @@ Result feedGroups(GroupFeed& feed, const Code* codes) {
   // other work on its core feeds fewer.
   std::atomic<size_t> next{0};
   try {
+    touchOutputs(feed, std::min<int64_t>(static_cast<int64_t>(scratch.size()), 64));
     onThreads(static_cast<int64_t>(scratch.size()), [&](int64_t t) {
       for (size_t r = next++; r < runs->all().size(); r = next++) runs->all()[r].run(scratch[t]);
     });
   } catch (const std::exception&) {
-    return kNoMemory;  // onThreads throws only before it runs anything
+    return kNoMemory;  // onThreads throws only before it runs anything; the touch changes no result
   }
   for (const Run<Code>& r : runs->all()) {
     feed.uncreated += r.uncreated();
