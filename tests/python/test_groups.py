@@ -1,9 +1,11 @@
 """run(by=...) over frames of many symbols against a plain loop over the groups, bit for bit."""
 
+import ctypes
 import os
 import threading
 import unittest
 import warnings
+from ctypes import CFUNCTYPE, c_char_p, c_int
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from unittest import mock
 from urllib.parse import parse_qs, urlparse
@@ -203,6 +205,31 @@ class Refusals(unittest.TestCase):
                 qvr.run(data, options.pop("key", "RATIO"), **options)
             self.assertIn(text, str(e.exception))
             self.assertNotIn("\n", str(e.exception))
+
+    def test_an_instance_that_cannot_be_made_is_an_error(self):
+        # An init that refuses symbol S1, as the library does when it has no memory for an instance:
+        # the call must say so rather than leave S1's rows as they were.
+        made = []
+
+        class RefusingFeed(groups.GroupFeed):
+            def __init__(self, probe, *args):
+                super().__init__(probe, *args)
+                real = probe._lib.QVR_IndicatorInit
+
+                def init(caller, key, symbol):
+                    made.append(symbol)
+                    return -1 if symbol == b"S1" else real(caller, key, symbol)
+
+                self._init = CFUNCTYPE(c_int, c_char_p, c_char_p, c_char_p)(init)  # kept while the struct points to it
+                self._struct.init = ctypes.cast(self._init, ctypes.c_void_p)
+
+        with mock.patch.object(groups, "GroupFeed", RefusingFeed):
+            for workers in (1, 3):
+                made.clear()
+                with self.subTest(workers=workers), self.assertRaises(MemoryError) as e:
+                    qvr.run(market([30, 20, 10]), "RATIO", by="symbol", workers=workers)
+                self.assertEqual(str(e.exception), "the library could not make an instance for 1 of the groups")
+                self.assertEqual(sorted(made), [b"S0", b"S1", b"S2"])  # asked once each, never again for S1
 
     def test_run_all_checks_the_bars_of_the_groups_once(self):
         frame = panel(2, 40)
