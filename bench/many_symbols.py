@@ -62,6 +62,46 @@ def threads(key, symbols_as, workers):
     return result
 
 
+def one_worker(key):
+    """Seconds of run(by=, workers=1) over the categorical frame (the best of REPEATS calls), begun when
+    standard input gives a line: so that several processes can be started on them at the same moment."""
+    import qvrindicators as qvr
+
+    frame = bars(SYMBOLS)
+    frame["symbol"] = frame["symbol"].astype("category")
+    qvr.run(frame.iloc[:SYMBOLS], key, by="symbol", workers=1)  # the libraries loaded
+    print("ready", flush=True)
+    sys.stdin.readline()
+    times = []
+    for _ in range(REPEATS):
+        start = time.perf_counter()
+        qvr.run(frame, key, by="symbol", workers=1)
+        times.append(time.perf_counter() - start)
+    return {"best": min(times)}
+
+
+def side_by_side(key, copies):
+    """The best seconds of one_worker in each of ``copies`` processes running at the same time."""
+    command = [sys.executable, __file__, "--one", json.dumps(["one_worker", key])]
+    processes = [subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                 for _ in range(copies)]
+    try:
+        for p in processes:
+            if p.stdout.readline().strip() != "ready":
+                raise RuntimeError(f"a {key} process side by side stopped before its calls")
+        for p in processes:
+            p.stdin.write("go\n")
+            p.stdin.flush()
+        results = [json.loads(p.communicate()[0].splitlines()[-1])["best"] for p in processes]
+        if any(p.returncode for p in processes):
+            raise RuntimeError(f"a {key} process side by side failed")
+        return results
+    finally:
+        for p in processes:
+            p.kill()
+            p.wait()
+
+
 def cluster(key, processes):
     """Seconds for qvrindicators.dask.run over a frame already on the workers, indexed by symbol (the best of
     REPEATS calls), and of that call the partitions each worker held and the seconds its tasks computed."""
@@ -101,6 +141,7 @@ def measure(*args):
 
 
 TARGET = 3.0  # speed-up from 1 to 4 workers
+SIDE_BY_SIDE = 4  # one-worker processes run at the same time, against one alone
 
 
 def rate(seconds):
@@ -124,19 +165,27 @@ def main():
              f"(load average {os.getloadavg()[0]:.1f} at the start). {SYMBOLS} symbols x {BARS:,} one-minute bars "
              f"({SYMBOLS * BARS:,} bars) with rows in time order and the symbols interleaved, as a market frame "
              f"holds them; each figure is the best of {REPEATS} whole calls, taken in turns, in millions of bars "
-             f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers.", "",
+             f"per second (seconds in brackets). Target: a speed-up of at least {TARGET:g} from 1 to 4 workers with "
+             "the symbol column categorical, as market frames hold it; plain strings are given beside it.", "",
              "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
              "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
-             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} | slowest / best, 1 worker |",
-             "|---|---|" + "---:|" * (len(counts) + 5)]
-    rows = {}
+             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} | slowest / best, 1 worker "
+             f"| {SIDE_BY_SIDE} processes at once |",
+             "|---|---|" + "---:|" * (len(counts) + 6)]
+    rows, slowed = {}, {}  # slowed: the slowest side-by-side process against one alone, per key
     for key in KEYS:
         for symbols_as in ("categorical", "strings"):
             t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
             cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
-            lines.append(f"| {key} | {symbols_as} | {cells} | {met(t[1] / t[4])} | {t[1] / t[cores]:.2f} | "
-                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} | {t['spread']:.2f} |")
+            together, speedup = "—", f"{t[1] / t[4]:.2f}"  # plain strings: given beside the target
+            if symbols_as == "categorical":
+                slowed[key] = max(side_by_side(key, SIDE_BY_SIDE)) / t[1]
+                together, speedup = f"{slowed[key]:.2f}", met(t[1] / t[4])
+            lines.append(f"| {key} | {symbols_as} | {cells} | {speedup} | {t[1] / t[cores]:.2f} | "
+                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} | {t['spread']:.2f} | "
+                         f"{together} |")
     best = max(rows.values(), key=lambda t: t[1] / t[cores])
+    most = max(slowed.values())
     lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
               f"{cores} for linear. Before any bar is fed, each row's group is looked up on one thread (a "
               "categorical's codes as they are; plain strings hashed one by one, so several times as long): the "
@@ -145,13 +194,22 @@ def main():
               "slices, the groups ranked by their first row and cut into runs of about equal rows, four a thread, "
               "the rows sorted by run, and each thread takes the next run as it finishes one, feeding it slab by "
               "slab, group after group, each output straight into its row of the result. No Python runs per group, "
-              "and no bar is copied. What keeps the threads off the line is what they share, the machine's memory "
-              "system: every bar's nine fields are read once and its outputs written once, into fresh memory that "
-              "the system hands the call page by page (each thread first writes its own contiguous share of the "
-              "outputs once a page, so that the threads do not meet on the same fresh page: a tenth off FLOATPCL's "
-              "call with four workers, little on RATIO's), and the threads share the memory bus and the last cache "
-              "for it. That share moves with the load of the machine's other tenants, outside this process: the last "
-              "column is how much slower the slowest of the five one-worker calls was than the best.",
+              "and no bar is copied. The last column is the time of the slowest of "
+              f"{SIDE_BY_SIDE} processes making the one-worker call at the same moment, each over a frame of its own, "
+              "against the one-worker call alone: "
+              + ("at most 1.05, so four whole streams of bars do not slow each other on this machine, and what keeps "
+                 "four threads off the line lies in the one process. " if most <= 1.05 else
+                 f"up to {most:.2f}, so four whole streams of bars slow each other on this machine, which is part "
+                 "of what keeps four threads off the line. ")
+              + "Inside the process, each thread takes whole runs (with four workers a sixteenth of the rows each), "
+              "so one slowed by other work on its core ends after the rest; the steps before the feed (the counts, "
+              "the sort by run, a first write of the outputs) are passes over memory, which gain less from threads "
+              "than the feed; and all threads write into the same fresh output memory, which the system hands the "
+              "call page by page (each thread first writes its own contiguous share once a page, so that the threads "
+              "do not meet on the same fresh page: a tenth off FLOATPCL's call with four workers, little on RATIO's). "
+              f"With all {cores} cores the threads also share the memory bus and the last cache. The machine's other "
+              "tenants, outside this process, move all of it: the column before the last is how much slower the "
+              "slowest of the five one-worker calls was than the best.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
@@ -167,16 +225,16 @@ def main():
                      f"{', '.join(map(str, four['held']))} | {single['busy']:.2f} / {four['busy']:.2f} s |")
     lines += ["", "The last two columns are of the timed calls: the partitions each of the four workers held, and the "
               "seconds all tasks computed, with one worker and with four. Where the four hold about as many "
-              "partitions each and their tasks computed for longer in all than one worker's, the four lost to what "
-              "they share, the memory system of the machine, not to the scheduling: a partition's call takes longer "
-              "while three others run beside it, the more so the more outputs it writes (FLOATPCL ten a bar, RATIO "
-              "two)."]
+              "partitions each and their tasks computed for longer in all than one worker's, the four lost inside "
+              "the tasks, not to the scheduling: a partition's task takes longer while three others run beside it, "
+              "the more so the more outputs it writes (FLOATPCL ten a bar, RATIO two), each task filling fresh "
+              "memory with its partition's bars and outputs."]
     print("\n".join(lines + [""]))
 
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--one"]:
         kind, *args = json.loads(sys.argv[2])
-        print(json.dumps({"threads": threads, "cluster": cluster}[kind](*args)))
+        print(json.dumps({"threads": threads, "one_worker": one_worker, "cluster": cluster}[kind](*args)))
     else:
         main()
