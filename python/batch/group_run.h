@@ -10,14 +10,18 @@
 
 // A group being fed: its instance (kUnmade until its first row, kFailed when
 // it could not be made), its bars so far and the order key and position of the
-// last; stopped at a bar out of time order.
-struct FedGroup {
+// last; stopped at a bar out of time order; in a slab, its rows there and then
+// its next place among the slab's positions (0 between slabs). A cache line of
+// its own: the groups at the ends of two runs fed by two threads at once would
+// otherwise share one, which each would take from the other on every row.
+struct alignas(64) FedGroup {
   static constexpr int kUnmade = -2, kFailed = -1;
   int id = kUnmade;
   bool stopped = false;
   int64_t bars = 0;
   int64_t previousKey = 0;
   int64_t previousPosition = -1;
+  size_t slabPlace = 0;
 };
 
 // A thread's room for putting a slab's positions of a run into groups.
@@ -40,8 +44,7 @@ class Run {
  public:
   Run(const GroupFeed& feed, const Code* codes, const int64_t* rank, int64_t first, int64_t count,
       const int64_t* positions, int64_t rows)
-      : feed_(feed), codes_(codes), rank_(rank), first_(first), positions_(positions), rows_(rows), groups_(count),
-        next_(count, 0) {}
+      : feed_(feed), codes_(codes), rank_(rank), first_(first), positions_(positions), rows_(rows), groups_(count) {}
 
   // Feeds the run's rows slab by slab (the positions within slabPositions of
   // the slab's first), each slab's group after group, each group's in their
@@ -68,20 +71,21 @@ class Run {
     for (int64_t i = from; i < to; ++i) {
       const auto g = static_cast<size_t>(rank_[codes_[positions_[i]]] - first_);
       s.locals[i - from] = g;
-      if (next_[g]++ == 0) s.touched.push_back(g);  // never beyond the reserve: at most one a position
+      if (groups_[g].slabPlace++ == 0) s.touched.push_back(g);  // never beyond the reserve: at most one a position
     }
     size_t place = 0;
     for (const size_t g : s.touched) {
-      const size_t rows = next_[g];
-      next_[g] = place;
+      const size_t rows = groups_[g].slabPlace;
+      groups_[g].slabPlace = place;
       place += rows;
     }
-    for (int64_t i = from; i < to; ++i) s.grouped[next_[s.locals[i - from]]++] = positions_[i];
-    // Each group's places now end at next_[g], in the order of touched.
+    for (int64_t i = from; i < to; ++i) s.grouped[groups_[s.locals[i - from]].slabPlace++] = positions_[i];
+    // Each group's places now end at its slabPlace, in the order of touched.
     size_t i = 0;
     for (const size_t g : s.touched) {
-      for (; i < next_[g]; ++i) feed(s.grouped[i], groups_[g]);
-      next_[g] = 0;
+      FedGroup& group = groups_[g];
+      for (; i < group.slabPlace; ++i) feed(s.grouped[i], group);
+      group.slabPlace = 0;
     }
   }
 
@@ -129,7 +133,6 @@ class Run {
   const int64_t* positions_;
   int64_t rows_;
   std::vector<FedGroup> groups_;
-  std::vector<size_t> next_;  // per group: 0 between slabs; in a slab its rows, then its next place in grouped
   SuspectTally tally_{};
   int64_t uncreated_ = 0;
   int64_t outOfOrder_ = -1, outOfOrderBefore_ = -1;
