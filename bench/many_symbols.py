@@ -62,14 +62,14 @@ def threads(key, symbols_as, workers):
     return result
 
 
-def one_worker(key):
-    """Seconds of run(by=, workers=1) over the categorical frame (the best of REPEATS calls), begun when
-    standard input gives a line: so that several processes can be started on them at the same moment."""
+def one_worker(key, symbols):
+    """Seconds of run(by=, workers=1) over a categorical frame of ``symbols`` symbols (the best of REPEATS
+    calls), begun when standard input gives a line: so that several processes can start them at one moment."""
     import qvrindicators as qvr
 
-    frame = bars(SYMBOLS)
+    frame = bars(symbols)
     frame["symbol"] = frame["symbol"].astype("category")
-    qvr.run(frame.iloc[:SYMBOLS], key, by="symbol", workers=1)  # the libraries loaded
+    qvr.run(frame.iloc[:symbols], key, by="symbol", workers=1)  # the libraries loaded
     print("ready", flush=True)
     sys.stdin.readline()
     times = []
@@ -80,9 +80,9 @@ def one_worker(key):
     return {"best": min(times)}
 
 
-def side_by_side(key, copies):
+def side_by_side(key, copies, symbols):
     """The best seconds of one_worker in each of ``copies`` processes running at the same time."""
-    command = [sys.executable, __file__, "--one", json.dumps(["one_worker", key])]
+    command = [sys.executable, __file__, "--one", json.dumps(["one_worker", key, symbols])]
     processes = [subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
                  for _ in range(copies)]
     try:
@@ -141,7 +141,6 @@ def measure(*args):
 
 
 TARGET = 3.0  # speed-up from 1 to 4 workers
-SIDE_BY_SIDE = 4  # one-worker processes run at the same time, against one alone
 
 
 def rate(seconds):
@@ -157,6 +156,11 @@ def met(speedup):
     return f"{speedup:.2f}" + ("" if speedup >= TARGET else " (under target)")
 
 
+def slowed(key, copies, symbols):
+    """How much slower the slowest of ``copies`` one-worker processes at once was than one alone."""
+    return max(side_by_side(key, copies, symbols)) / side_by_side(key, 1, symbols)[0]
+
+
 def main():
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 4, cores})
@@ -169,23 +173,28 @@ def main():
              "the symbol column categorical, as market frames hold it; plain strings are given beside it.", "",
              "### Threads: `run(frame, key, by=\"symbol\", workers=W)`", "",
              "| Key | symbol column | " + " | ".join(f"{w} worker{'s' if w > 1 else ''}" for w in counts)
-             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} | slowest / best, 1 worker "
-             f"| {SIDE_BY_SIDE} processes at once |",
-             "|---|---|" + "---:|" * (len(counts) + 6)]
-    rows, slowed = {}, {}  # slowed: the slowest side-by-side process against one alone, per key
+             + f" | speed-up 4 | speed-up {cores} | on one thread | at most, 4 / {cores} | slowest / best, 1 worker |",
+             "|---|---|" + "---:|" * (len(counts) + 5)]
+    rows = {}
     for key in KEYS:
         for symbols_as in ("categorical", "strings"):
             t = rows[key, symbols_as] = measure("threads", key, symbols_as, counts)
             cells = " | ".join(f"{rate(t[w])} ({t[w]:.2f} s)" for w in counts)
-            together, speedup = "—", f"{t[1] / t[4]:.2f}"  # plain strings: given beside the target
-            if symbols_as == "categorical":
-                slowed[key] = max(side_by_side(key, SIDE_BY_SIDE)) / t[1]
-                together, speedup = f"{slowed[key]:.2f}", met(t[1] / t[4])
+            speedup = met(t[1] / t[4]) if symbols_as == "categorical" else f"{t[1] / t[4]:.2f}"
             lines.append(f"| {key} | {symbols_as} | {cells} | {speedup} | {t[1] / t[cores]:.2f} | "
-                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} | {t['spread']:.2f} | "
-                         f"{together} |")
+                         f"{t['serial']:.2f} s | {bound(t, 4):.2f} / {bound(t, cores):.2f} | {t['spread']:.2f} |")
     best = max(rows.values(), key=lambda t: t[1] / t[cores])
-    most = max(slowed.values())
+    # One-worker calls in separate processes at once, each over a frame of its own: as many as there are cores
+    # over a quarter of the symbols each, so that their frames fit in memory together.
+    apart = ((4, SYMBOLS), (cores, SYMBOLS // 4))
+    lines += ["", "| Key | " + " | ".join(f"{n} processes at once, {m} symbols each" for n, m in apart) + " |",
+              "|---|" + "---:|" * len(apart)]
+    worst = 0.0  # the most that one process for each core was slowed
+    for key in KEYS:
+        ratios = [slowed(key, n, m) for n, m in apart]
+        worst = max(worst, ratios[-1])
+        lines.append(f"| {key} | " + " | ".join(f"{r:.2f}" for r in ratios) + " |")
+    apart_share, threads_share = 1 / worst, best[1] / best[cores] / cores
     lines += ["", f"With all {cores} cores the best row reaches {best[1] / best[cores]:.1f} times one worker, against "
               f"{cores} for linear. Before any bar is fed, each row's group is looked up on one thread (a "
               "categorical's codes as they are; plain strings hashed one by one, so several times as long): the "
@@ -194,22 +203,25 @@ def main():
               "slices, the groups ranked by their first row and cut into runs of about equal rows, four a thread, "
               "the rows sorted by run, and each thread takes the next run as it finishes one, feeding it slab by "
               "slab, group after group, each output straight into its row of the result. No Python runs per group, "
-              "and no bar is copied. The last column is the time of the slowest of "
-              f"{SIDE_BY_SIDE} processes making the one-worker call at the same moment, each over a frame of its own, "
-              "against the one-worker call alone: "
-              + ("at most 1.05, so four whole streams of bars do not slow each other on this machine, and what keeps "
-                 "four threads off the line lies in the one process. " if most <= 1.05 else
-                 f"up to {most:.2f}, so four whole streams of bars slow each other on this machine, which is part "
-                 "of what keeps four threads off the line. ")
-              + "Inside the process, each thread takes whole runs (with four workers a sixteenth of the rows each), "
-              "so one slowed by other work on its core ends after the rest; the steps before the feed (the counts, "
-              "the sort by run, a first write of the outputs) are passes over memory, which gain less from threads "
-              "than the feed; and all threads write into the same fresh output memory, which the system hands the "
-              "call page by page (each thread first writes its own contiguous share once a page, so that the threads "
-              "do not meet on the same fresh page: a tenth off FLOATPCL's call with four workers, little on RATIO's). "
-              f"With all {cores} cores the threads also share the memory bus and the last cache. The machine's other "
-              "tenants, outside this process, move all of it: the column before the last is how much slower the "
-              "slowest of the five one-worker calls was than the best.",
+              "and no bar is copied.", "",
+              "The second table sets one-worker calls side by side in separate processes, each over a frame of its "
+              f"own: {apart[0][0]} of them, and one for each core (over a quarter of the symbols each, so that the "
+              "frames fit in memory together), each figure the time of the slowest process against one process "
+              f"alone. With one process for each core, each ran at {apart_share:.0%} of the speed of one alone at the "
+              f"least, against {threads_share:.0%} of linear for the threads of one call in the best row: "
+              + ("most of what keeps the threads off the line lies inside the process. "
+                 if apart_share - threads_share >= 0.1 else
+                 "the machine itself bounds the threads about as much as anything inside the process. ")
+              + "Inside it, each thread takes whole runs, four a thread, so one slowed by other work on its core ends "
+              "after the rest; the steps before the feed (the counts, the sort by run, a first write of the outputs) "
+              "are passes over memory, which gain less from threads than the feed; and where the symbols are "
+              "interleaved, every bar time's block of rows is shared out among the threads, each reading and "
+              "writing only its few rows of it, the fewer the more threads there are, so that the cache lines at "
+              "the ends of its share are also another thread's. The outputs are fresh memory, which the system "
+              "hands the call page by page: each thread first writes its own contiguous share once a page, so that "
+              "the threads do not meet on the same fresh page (a tenth off FLOATPCL's call with four workers, little "
+              "on RATIO's). The machine's other tenants, outside this process, move all of it: the last column of "
+              "the first table is how much slower the slowest of the five one-worker calls was than the best.",
               "", "### Dask: `qvrindicators.dask.run(ddf, key)` on a LocalCluster", "",
               f"The frame is indexed by symbol with known divisions, {SYMBOLS // PARTITION_SYMBOLS} partitions of "
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
