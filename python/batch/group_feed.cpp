@@ -29,16 +29,19 @@ enum Result { kFed = 0, kNoMemory = 1, kTooManyBars = 2 };
 // How many runs to cut `groups` groups into for `threads` threads. A run has
 // at most kMostGroups groups, so that its instances stay in the caches from one
 // slab to the next (64 was faster than 16, or than all of 400 symbols, with one
-// thread and with four); with several threads, about kRunsPerThread runs a
-// thread, so that the threads end together when some are slowed by other work
-// on their cores, as long as a run keeps kFewestGroups groups: where the groups'
-// rows are interleaved, a run of fewer would share most of its cache lines with
-// the runs beside it, each line then read from memory once for each of them.
+// thread and with four). With several threads, the same number of runs for each,
+// so that runs of equal rows end together, and up to kRunsPerThread of them, so
+// that a thread slowed by other work on its core takes fewer, as long as a run
+// keeps kFewestGroups groups: where the groups' rows are interleaved, a run of
+// fewer would share most of its cache lines with the runs beside it, each line
+// then read from memory once for each of them. (400 groups on 15 threads: 45
+// runs, three each; 50 left a third of the threads a fourth run, and the call
+// waited for them.)
 size_t runCount(size_t threads, size_t groups) {
   constexpr size_t kMostGroups = 64, kRunsPerThread = 4, kFewestGroups = 8;
   const size_t cached = (groups + kMostGroups - 1) / kMostGroups;
   const size_t balanced =
-      threads == 1 ? 1 : std::min(threads * kRunsPerThread, std::max(threads, groups / kFewestGroups));
+      threads == 1 ? 1 : threads * std::clamp<size_t>(groups / kFewestGroups / threads, 1, kRunsPerThread);
   return std::max(cached, balanced);
 }
 
