@@ -200,10 +200,10 @@ def main():
               "categorical's codes as they are; plain strings hashed one by one, so several times as long): the "
               "column \"on one thread\", which bounds the speed-up by itself in the column after it. The rest is one "
               "compiled call on threads of its own, with the GIL released: the rows of each group are counted in "
-              "slices, the groups ranked by their first row and cut into runs of about equal rows, four a thread, "
-              "the rows sorted by run, and each thread takes the next run as it finishes one, feeding it slab by "
-              "slab, group after group, each output straight into its row of the result. No Python runs per group, "
-              "and no bar is copied.", "",
+              "slices, the groups ranked by their first row and cut into runs of about equal rows, as many for each "
+              "thread (up to four), the rows sorted by run, and each thread takes the next run as it finishes one, "
+              "feeding it slab by slab, group after group, each output straight into its row of the result. No "
+              "Python runs per group, and no bar is copied.", "",
               "The second table sets one-worker calls side by side in separate processes, each over a frame of its "
               f"own: {apart[0][0]} of them, and one for each core (over a quarter of the symbols each, so that the "
               "frames fit in memory together), each figure the time of the slowest process against one process "
@@ -212,9 +212,9 @@ def main():
               + ("most of what keeps the threads off the line lies inside the process. "
                  if apart_share - threads_share >= 0.1 else
                  "the machine itself bounds the threads about as much as anything inside the process. ")
-              + "Inside it, each thread takes whole runs, four a thread, so one slowed by other work on its core ends "
-              "after the rest; the steps before the feed (the counts, the sort by run, a first write of the outputs) "
-              "are passes over memory, which gain less from threads than the feed; and where the symbols are "
+              + "Inside it, each thread takes whole runs, so one slowed by other work on its core ends after the "
+              "rest; the steps before the feed (the counts, the sort by run, a first write of the outputs) are "
+              "passes over memory, which gain less from threads than the feed; and where the symbols are "
               "interleaved, every bar time's block of rows is shared out among the threads, each reading and "
               "writing only its few rows of it, the fewer the more threads there are, so that the cache lines at "
               "the ends of its share are also another thread's. The outputs are fresh memory, which the system "
@@ -227,8 +227,8 @@ def main():
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
               "call is timed until every output row is made on the workers, which send back only their count. "
               "Each partition is prepared in its own task, so nothing runs on one thread but the scheduling.", "",
-              "| Key | 1 worker process | 4 worker processes | speed-up | partitions held, 4 workers | tasks computing, 1 / 4 "
-              "workers |", "|---|---:|---:|---:|---|---:|"]
+              "| Key | 1 worker process | 4 worker processes | speed-up | partitions held, 4 workers | tasks computing, "
+              "1 / 4 workers |", "|---|---:|---:|---:|---|---:|"]
     runs = {}
     for key in KEYS:
         single, four = runs[key] = measure("cluster", key, 1), measure("cluster", key, 4)
