@@ -227,8 +227,8 @@ def main():
               f"{PARTITION_SYMBOLS} symbols (rows in time order within each), already in the workers' memory; the "
               "call is timed until every output row is made on the workers, which send back only their count. "
               "Each partition is prepared in its own task, so nothing runs on one thread but the scheduling.", "",
-              "| Key | 1 worker process | 4 worker processes | speed-up | partitions held, 4 workers | tasks computing, "
-              "1 / 4 workers |", "|---|---:|---:|---:|---|---:|"]
+              "| Key | 1 worker process | 4 worker processes | speed-up | partitions held, 4 workers "
+              "| tasks computing, 1 / 4 workers |", "|---|---:|---:|---:|---|---:|"]
     runs = {}
     for key in KEYS:
         single, four = runs[key] = measure("cluster", key, 1), measure("cluster", key, 4)
