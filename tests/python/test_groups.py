@@ -1,11 +1,10 @@
 """run(by=...) over frames of many symbols against a plain loop over the groups, bit for bit."""
 
-import ctypes
 import os
 import threading
 import unittest
 import warnings
-from ctypes import CFUNCTYPE, c_char_p, c_int
+from ctypes import CFUNCTYPE, c_char_p, c_int, c_void_p, cast
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from unittest import mock
 from urllib.parse import parse_qs, urlparse
@@ -221,15 +220,16 @@ class Refusals(unittest.TestCase):
                     return -1 if symbol == b"S1" else real(caller, key, symbol)
 
                 self._init = CFUNCTYPE(c_int, c_char_p, c_char_p, c_char_p)(init)  # kept while the struct points to it
-                self._struct.init = ctypes.cast(self._init, ctypes.c_void_p)
+                self._struct.init = cast(self._init, c_void_p)
 
         with mock.patch.object(groups, "GroupFeed", RefusingFeed):
             for workers in (1, 3):
                 made.clear()
-                with self.subTest(workers=workers), self.assertRaises(MemoryError) as e:
-                    qvr.run(market([30, 20, 10]), "RATIO", by="symbol", workers=workers)
-                self.assertEqual(str(e.exception), "the library could not make an instance for 1 of the groups")
-                self.assertEqual(sorted(made), [b"S0", b"S1", b"S2"])  # asked once each, never again for S1
+                with self.subTest(workers=workers):
+                    with self.assertRaises(MemoryError) as e:
+                        qvr.run(market([30, 20, 10]), "RATIO", by="symbol", workers=workers)
+                    self.assertEqual(str(e.exception), "the library could not make an instance for 1 of the groups")
+                    self.assertEqual(sorted(made), [b"S0", b"S1", b"S2"])  # asked once each, never again for S1
 
     def test_run_all_checks_the_bars_of_the_groups_once(self):
         frame = panel(2, 40)
