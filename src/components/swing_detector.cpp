@@ -1,22 +1,25 @@
 #include "components/swing_detector.h"
 
-#include <bit>
 #include <climits>
 #include <cstdint>
+
+#include "core/numeric.h"
 
 namespace qvr {
 
 namespace {
 
-// The rise (change when it is above 0, else +0.0) and the fall (+0.0 when it is
-// above 0, else -change) of a change, picked by a mask: on random prices a
-// branch would go either way.
+// The rise (change when it is above 0, else +0.0) and the fall (+0.0 when the
+// change is above 0, else -change: -0.0 for +0.0, and a NaN negated) of a
+// change, each one selection: no branch, which would go either way on random
+// prices, and no detour through integer registers on the path from the bar to
+// its RSI.
 struct RiseAndFall {
   double rise, fall;
   explicit RiseAndFall(double change) {
-    const uint64_t above = uint64_t{0} - uint64_t{change > 0};
-    rise = std::bit_cast<double>(std::bit_cast<uint64_t>(change) & above);
-    fall = std::bit_cast<double>(std::bit_cast<uint64_t>(-change) & ~above);
+    const double negated = -change;
+    rise = firstIfGreater(change, 0.0);
+    fall = firstIfGreater(0.0, negated);
   }
 };
 
@@ -119,7 +122,7 @@ inline int SwingDetector::patternStep(double rsi, double mid, bool newBar) {
   } else {
     rsiHistory_.setNewest(rsi);
   }
-  const double s0 = rsiHistory_.weightedAverage(3);
+  const double s0 = rsiHistory_.weightedTotalFrom(rsi, 3) / rsiHistory_.weightsOf(3);
   const double s1 = previousSmoothed_;
   smoothedRsi_ = s0;
   turns_.compareNewest(s0, s1);

@@ -3,6 +3,9 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace qvr {
 
@@ -11,6 +14,18 @@ inline double clamp(double x, double lo, double hi) {
   if (x < lo) return lo;
   if (x > hi) return hi;
   return x;
+}
+
+// a > b ? a : b, so b for a NaN on either side and for equal values (+0.0 and
+// -0.0 included). Where the processor has that very selection as one
+// instruction it is used: compilers make the written form a branch, which on
+// data that go either way costs more than the selection.
+inline double firstIfGreater(double a, double b) {
+#if defined(__SSE2__) || defined(_M_X64)
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+  return a > b ? a : b;
+#endif
 }
 
 inline int clampInt(int x, int lo, int hi) {

@@ -187,8 +187,25 @@ class Ring : public Storage {
       total = total + static_cast<double>(n - k) * x;
       ++k;
     });
-    return total / (productWithNext(n) * 0.5);
+    return total / weightsOf(n);
   }
+
+  // The sum that weightedAverage(n) divides by weightsOf(n), for n >= 1, when x
+  // is the newest element: x is taken as given rather than read back from the
+  // slot it was just stored in, and the additions are the same, in the same
+  // order.
+  double weightedTotalFrom(T x, int n) const {
+    double total = 0;
+    total = total + static_cast<double>(n) * x;
+    int k = 1;
+    forEachNewest(1, n, [&](double y) {
+      total = total + static_cast<double>(n - k) * y;
+      ++k;
+    });
+    return total;
+  }
+
+  static double weightsOf(int n) { return productWithNext(n) * 0.5; }
 
   // visit(at(k)) for k = from, from + 1, ..., n - 1 (from >= 0).
   template <typename Visit>

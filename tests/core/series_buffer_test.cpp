@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/numeric.h"
@@ -127,6 +129,18 @@ TEST(Clamps, TruncationHasAnIntFormOrIsTheLowestInt) {
   for (const Case& c : cases) EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;
   EXPECT_EQ(clampInt(truncateToInt(12.9), 1, 10), 10);
   EXPECT_EQ(clampInt(truncateToInt(std::nan("")), 1, 10), 1);
+}
+
+// Signed zeros, NaNs of either sign and payload, and infinities on both sides,
+// bit for bit.
+TEST(Numeric, FirstIfGreaterIsTheWrittenSelection) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, -0.0, 1.5, -1.5, 5e-324, inf, -inf, std::nan("1"), -std::nan("2")};
+  for (double a : values)
+    for (double b : values) {
+      const double written = a > b ? a : b;
+      EXPECT_EQ(std::bit_cast<uint64_t>(firstIfGreater(a, b)), std::bit_cast<uint64_t>(written)) << a << ", " << b;
+    }
 }
 
 TEST(Numeric, RoundToFloatMatchesTheHardwareConversionInRange) {

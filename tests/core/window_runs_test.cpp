@@ -58,6 +58,11 @@ void expectSameBits(const R& r, int n, const char* what, int pushes) {
   for (const auto& c : results)
     EXPECT_EQ(bits(c.got), bits(c.want)) << c.name << " of " << what << ", capacity " << r.capacity() << ", "
                                          << pushes << " pushes, window " << n << ": " << c.got << " vs " << c.want;
+  if (n >= 1) {
+    const double fromNewest = r.weightedTotalFrom(r.at(0), n) / r.weightsOf(n);
+    EXPECT_EQ(bits(fromNewest), bits(plainWeightedAverage(v, n)))
+        << "weightedTotalFrom of " << what << ", capacity " << r.capacity() << ", " << pushes << " pushes, window " << n;
+  }
 }
 
 template <typename R>
