@@ -180,20 +180,16 @@ class Ring : public Storage {
     otherSum = otherTotal;
   }
 
+  // The newest n elements weighted n, n - 1, ..., 1, newest first, over the sum
+  // of the weights; a window of no elements divides 0 by it.
   double weightedAverage(int n) const {
-    double total = 0;
-    int k = 0;
-    forEachNewest(0, n, [&](double x) {
-      total = total + static_cast<double>(n - k) * x;
-      ++k;
-    });
+    const double total = n >= 1 ? weightedTotalFrom(at(0), n) : 0.0;
     return total / weightsOf(n);
   }
 
-  // The sum that weightedAverage(n) divides by weightsOf(n), for n >= 1, when x
-  // is the newest element: x is taken as given rather than read back from the
-  // slot it was just stored in, and the additions are the same, in the same
-  // order.
+  // The sum that weightedAverage(n) divides by weightsOf(n), for n >= 1, with x
+  // as the newest element: a caller that has just stored x passes it on rather
+  // than have it read back from its slot.
   double weightedTotalFrom(T x, int n) const {
     double total = 0;
     total = total + static_cast<double>(n) * x;
