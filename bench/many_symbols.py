@@ -21,16 +21,16 @@ KEYS = ("FLOATPCL", "RATIO")
 PARTITION_SYMBOLS = 10  # the Dask frame: 40 partitions of 10 symbols
 
 
-def bars(symbols, first=0, seed=1):
-    """One-minute bars of ``symbols`` symbols (named S000, S001, ... from ``first``),
-    rows in time order with the symbols interleaved, as a market frame holds them."""
+def bars(symbols, first=0, seed=1, symbols_as="strings"):
+    """One-minute bars of ``symbols`` symbols (named S000, S001, ... from ``first``, as plain strings or a
+    categorical), rows in time order with the symbols interleaved, as a market frame holds them."""
     stamps = pd.date_range("2024-01-02", periods=BARS, freq="min")
     rng = np.random.default_rng(seed + first)
     steps = rng.normal(0.0, 0.001, (BARS, symbols))
     close = 100.0 * np.exp(np.cumsum(steps, axis=0)).ravel()
     open_ = np.concatenate([np.full(symbols, 100.0), close[:-symbols]])
     wick = np.abs(rng.normal(0.0, 0.0005, (2, BARS * symbols))) * close
-    return pd.DataFrame({
+    frame = pd.DataFrame({
         "symbol": np.tile([f"S{i:03d}" for i in range(first, first + symbols)], BARS),
         "date": np.repeat((stamps.year * 10000 + stamps.month * 100 + stamps.day).to_numpy(np.int32), symbols),
         "time": np.repeat((stamps.hour * 100 + stamps.minute).to_numpy(np.int32), symbols),
@@ -38,6 +38,9 @@ def bars(symbols, first=0, seed=1):
         "close": close, "volume1": rng.integers(1, 500, BARS * symbols).astype(float),
         "volume2": rng.integers(1, 500, BARS * symbols).astype(float),
     })
+    if symbols_as == "categorical":
+        frame["symbol"] = frame["symbol"].astype("category")
+    return frame
 
 
 def threads(key, symbols_as, workers):
@@ -46,9 +49,7 @@ def threads(key, symbols_as, workers):
     from qvrindicators.frame import bar_columns
     from qvrindicators.groups import group_codes
 
-    frame = bars(SYMBOLS)
-    if symbols_as == "categorical":
-        frame["symbol"] = frame["symbol"].astype("category")
+    frame = bars(SYMBOLS, symbols_as=symbols_as)
     calls = {w: lambda w=w: qvr.run(frame, key, by="symbol", workers=w) for w in workers}
     calls["serial"] = lambda: (group_codes(frame, "symbol"), bar_columns(frame, instants=False))
     times = {name: [] for name in calls}
@@ -67,8 +68,7 @@ def one_worker(key, symbols):
     calls), begun when standard input gives a line: so that several processes can start them at one moment."""
     import qvrindicators as qvr
 
-    frame = bars(symbols)
-    frame["symbol"] = frame["symbol"].astype("category")
+    frame = bars(symbols, symbols_as="categorical")
     qvr.run(frame.iloc[:symbols], key, by="symbol", workers=1)  # the libraries loaded
     print("ready", flush=True)
     sys.stdin.readline()
