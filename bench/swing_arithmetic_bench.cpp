@@ -1,8 +1,10 @@
-// The floor under a swing-driven key: the arithmetic one swing detector step
-// does for a new bar, on plain locals, with no bar feed, no series and no call
-// through the library. The report sets FLOATPCL's new bar against it. A turn
-// takes the mean of the newest 50 RSI values and grades the turn against its
-// bands, as the detector does; every other bar ends at the turn test.
+// The floor under a swing-driven key: the arithmetic of one swing detector step
+// for a new bar as it is written, on plain locals, with no bar feed, no series
+// and no call through the library. The report sets FLOATPCL's new bar against
+// it. A turn takes the mean of the newest 50 RSI values as one chain of
+// additions and grades the turn against its bands (the detector itself mostly
+// settles the bands from bounds on that sum instead); every other bar ends at
+// the turn test.
 #include <benchmark/benchmark.h>
 
 #include "bench_bars.h"

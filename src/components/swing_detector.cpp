@@ -143,10 +143,22 @@ int SwingDetector::update(double open, double close) { return feed(open, close, 
 
 int SwingDetector::updateBar(double open, double close, bool newBar) { return feed(open, close, newBar); }
 
-// The 50-value mean is a long chain of additions; only a turn needs it.
+// Only a turn needs the 50-value mean, and of it only where it puts the bands
+// against s1. Its sum is one long chain of additions; bounds on it come from
+// short chains side by side, and almost always already settle every band. Where
+// they do not, the chain is added up.
+//
+// The bounds need values of 0 and above, or NaN, and every raw RSI is one: a
+// rise is +0.0 or above and never NaN, a fall 0 or above or NaN, so neither
+// Wilder sum goes below 0 (a sum less its own mean over length >= 1 stays at
+// +0.0 or above), and up * 100 / (down + up) is +0.0 or above, +infinity or NaN.
 int SwingDetector::gradeTurn(double rsi, double mid, bool trough) {
-  const SwingTurn turn{previousSmoothed_, rsiHistory_.newestSum<50>() / 50, rsi, mid, mid};
-  return pattern_.gradeTurn(turn, trough);
+  const double s1 = previousSmoothed_;
+  const Bounds total = rsiHistory_.newestNonNegativeSumBounds<50>();
+  unsigned bands;
+  if (!SwingPattern::bandsWithin(s1, total.low / 50, total.high / 50, bands)) [[unlikely]]
+    bands = SwingPattern::bandsOf(s1, rsiHistory_.newestSum<50>() / 50);
+  return pattern_.gradeTurn({rsi, mid, mid}, bands, trough);
 }
 
 }  // namespace qvr

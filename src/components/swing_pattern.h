@@ -47,13 +47,21 @@ struct SwingWindow {
   double mid = 0;      // (open + close) * 0.5 of this feed
 };
 
-// What grading a turn reads of the window.
+// What grading a turn reads of the feed, besides the bands.
 struct SwingTurn {
-  double s1 = 0;       // the smoothed RSI value at the turn's bottom or top
-  double avg50 = 0;
   double rsi = 0;
   double price = 0;
   double mid = 0;
+};
+
+// The comparisons of a turn's s1 with the bands that the 50-value mean sets,
+// lower = 60 - (100 - avg50) / 1.68 and upper = avg50 / 1.68 + 40: a bit each.
+enum TurnBand : unsigned {
+  kBelowLowerPlus50 = 1,   // s1 < lower + 50
+  kBelowLower = 2,         // s1 < lower
+  kAboveLowerMinus50 = 4,  // s1 > lower - 50
+  kAboveUpperMinus50 = 8,  // s1 > upper - 50
+  kAboveUpper = 16,        // s1 > upper
 };
 
 // The last trough and peak of the smoothed RSI, and the grading of a new one
@@ -69,9 +77,27 @@ struct SwingPattern {
   // code.
   int grade(const SwingWindow& w);
 
-  // grade for a window known to hold a trough (trough true) or a peak, with no
-  // branch on the bands: on a turn they wait for the long 50-value mean.
-  int gradeTurn(const SwingTurn& t, bool trough);
+  // The TurnBand bits of s1 against the bands of avg50.
+  static unsigned bandsOf(double s1, double avg50) {
+    const double lower = 60 - (100 - avg50) / 1.68;
+    const double upper = avg50 / 1.68 + 40;
+    return (s1 < lower + 50 ? kBelowLowerPlus50 : 0u) | (s1 < lower ? kBelowLower : 0u) |
+           (s1 > lower - 50 ? kAboveLowerMinus50 : 0u) | (s1 > upper - 50 ? kAboveUpperMinus50 : 0u) |
+           (s1 > upper ? kAboveUpper : 0u);
+  }
+
+  // bandsOf for an avg50 known only to lie between low and high. Every band
+  // grows with avg50, each step of it a rounding that keeps order, so each bit
+  // changes at most once from low to high: where the two ends agree, every
+  // avg50 between them gives the same bits. False, and no bits, where they differ.
+  static bool bandsWithin(double s1, double low, double high, unsigned& bands) {
+    bands = bandsOf(s1, low);
+    return bands == bandsOf(s1, high);
+  }
+
+  // grade for a feed known to hold a trough (trough true) or a peak, from its
+  // bands, with no branch on them.
+  int gradeTurn(const SwingTurn& t, unsigned bands, bool trough);
 
   // Whether s holds a trough or a peak: grade reads nothing but s for other windows.
   static bool isTurn(const double (&s)[5]) {

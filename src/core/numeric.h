@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -54,6 +56,41 @@ inline double roundToFloat(double x) {
   if (x > FLT_MAX) return FLT_MAX;
   if (x < -FLT_MAX) return -FLT_MAX;
   return static_cast<double>(static_cast<float>(x));
+}
+
+// An interval that holds a value: low <= value <= high.
+struct Bounds {
+  double low, high;
+};
+
+// Bounds on the sum of the N values at x added one after another from 0, in any
+// order, for values that are all 0 or above, or NaN: eight short chains of
+// additions side by side instead of one long one, for a caller that often needs
+// no more than where the sum lies.
+//
+// Any order of the additions rounds a sum of such values by at most (N - 1) *
+// 2^-53 * (1 + tiny) times itself. The margin, 2^-44 times the sum taken here,
+// covers that error twice (once for these chains, once for the other order)
+// for N up to 128, with room for its own rounding; DBL_MIN covers the bits lost
+// below the normal range. A NaN or an infinity anywhere, or a sum near
+// overflow, gives the whole line.
+template <int N>
+inline Bounds nonNegativeSumBounds(const double* x)
+  requires(N >= 8 && N <= 128)
+{
+  constexpr int kChains = 8;
+  double sum[kChains];
+  for (int k = 0; k < kChains; ++k) sum[k] = x[k];
+  [&]<int... k>(std::integer_sequence<int, k...>) {
+    ((sum[k % kChains] += x[kChains + k]), ...);
+  }(std::make_integer_sequence<int, N - kChains>{});
+  for (int width = kChains / 2; width >= 1; width /= 2) {
+    for (int k = 0; k < width; ++k) sum[k] += sum[k + width];
+  }
+  const double total = sum[0];
+  if (!(total <= 0x1p1020)) return {-HUGE_VAL, HUGE_VAL};
+  const double margin = total * 0x1p-44 + DBL_MIN;
+  return {total - margin, total + margin};
 }
 
 // n * (n + 1) as a 32-bit int: wraps instead of overflowing for huge n.

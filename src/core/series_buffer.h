@@ -117,6 +117,15 @@ class Ring : public Storage {
     }(std::make_integer_sequence<int, N>{});
   }
 
+  // Bounds on newestSum<N>() of elements that are all +0.0 or above, or NaN
+  // (nonNegativeSumBounds).
+  template <int N>
+  Bounds newestNonNegativeSumBounds() const
+    requires(Storage::kMirrored && N <= Storage::capacity())
+  {
+    return nonNegativeSumBounds<N>(this->data() + head_ + capacity() - (N - 1));
+  }
+
   void meanAndDeviation(int n, double& mean, double& deviation) const {
     if (n <= 0) {
       mean = 0;

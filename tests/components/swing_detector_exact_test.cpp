@@ -183,6 +183,8 @@ TEST_P(SwingDetectorStream, RunningAveragesGiveTheFullReplayBits) {
     ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi())) << "feed " << feed << ": " << detector.lastRsi()
                                                             << " vs " << replay.rsi();
     ASSERT_EQ(code, expected) << "feed " << feed;
+    // The bounds on the 50-value sum hold for values of 0 and above, or NaN.
+    ASSERT_TRUE(std::isnan(detector.lastRsi()) || !std::signbit(detector.lastRsi())) << "feed " << feed;
     ASSERT_EQ(detector.changeCount(), replay.changeCount()) << "feed " << feed;
     swings += code != 0;
   }

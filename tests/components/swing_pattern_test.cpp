@@ -93,6 +93,37 @@ TEST(SwingPattern, BandsFollowTheRsiAverage) {
   }
 }
 
+// bandsWithin settles the bits only where every mean between its two ends gives
+// them, always for a single mean, and never where a band crosses s1 in between.
+TEST(SwingPattern, BandsWithinAgreeWithEveryMeanBetween) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double avg50 : {0.0, 20.0, 50.0, 50.3, 80.0, 100.0}) {
+    const double lower = 60 - (100 - avg50) / 1.68;
+    const double upper = avg50 / 1.68 + 40;
+    for (double band : {lower + 50, lower, lower - 50, upper - 50, upper})
+      for (double s1 : {band, std::nextafter(band, -inf), std::nextafter(band, inf), band - 1e-9, band + 1e-9, band + 3})
+        for (double halfWidth : {0.0, 1e-13, 1e-9}) {
+          const double low = avg50 - halfWidth, high = avg50 + halfWidth;
+          unsigned bands = 0;
+          const bool settled = SwingPattern::bandsWithin(s1, low, high, bands);
+          if (halfWidth == 0) {
+            EXPECT_TRUE(settled) << s1 << " at " << avg50;
+          }
+          if (s1 == band && halfWidth == 1e-9) {
+            EXPECT_FALSE(settled) << s1 << " at " << avg50;
+          }
+          if (!settled) continue;
+          for (double m = low; m <= high; m = std::nextafter(m + (high - low) / 64, inf))
+            EXPECT_EQ(SwingPattern::bandsOf(s1, m), bands) << s1 << " at " << m;
+          EXPECT_EQ(SwingPattern::bandsOf(s1, high), bands) << s1 << " at " << high;
+        }
+  }
+  unsigned bands = 1;
+  EXPECT_TRUE(SwingPattern::bandsWithin(kNaN, -inf, inf, bands));
+  EXPECT_EQ(bands, 0u);
+  EXPECT_FALSE(SwingPattern::bandsWithin(30, -inf, inf, bands));
+}
+
 TEST(SwingPattern, RemembersRsiAndMidWhateverTheCode) {
   SwingPattern p;
   SwingWindow w = trough(35);
