@@ -123,6 +123,7 @@ def main(path, replay, instructions_path):
     one, _ = median_ns(runs, "newBar/STATICPCL")
     floatpcl, _ = median_ns(runs, "newBar/FLOATPCL")
     arithmetic, _ = median_ns(runs, "swingArithmetic")
+    resident, _ = median_ns(runs, "floatPclOnResidentMemory/iterations:10000000")
     _, fresh = median_ns(runs, "freshPage/manual_time")
     page_ns = fresh["per_page"] * 1e9
     mm0, _ = median_ns(runs, "marketMapWidth/0")
@@ -132,6 +133,7 @@ def main(path, replay, instructions_path):
             f"| ns per `QVR_IndicatorValue` | {value:.2f} | < 5 | a read is a lookup by id and a load of a stored output |",
             f"| FLOATPCL new bar, 10^6 against 10^3 bars of history | {h6 / h3:.2f} ({h6:.1f} / {h3:.1f} ns) | <= 1.2 | the swing detector's cost per bar does not grow with history |",
             f"| FLOATPCL new bar against one swing detector step's arithmetic on plain locals (bench/swing_arithmetic_bench.cpp) | {floatpcl / arithmetic:.2f} ({floatpcl:.1f} / {arithmetic:.1f} ns) | <= 1.6 | what the bar feed, the series, the range and the call through the library add to the detector's arithmetic as written, less what the detector saves on a turn: the written step adds the 50-value mean as one chain of 50 additions, where the detector settles almost every turn's bands from bounds on that sum taken in eight short chains |",
+            f"| FLOATPCL new bar on memory already in place, against the same arithmetic (bench/fresh_page_bench.cpp) | {resident / arithmetic:.2f} ({resident:.1f} / {arithmetic:.1f} ns) | — | the calls of the row above, with the change list's blocks cut from memory written before the run: the ratio without the fresh pages below |",
             f"| First write to a fresh 4 KB page (bench/fresh_page_bench.cpp) | {page_ns / 1000:.1f} µs | — | the swing-driven keys' change lists take a fresh page every 512 new bars (8 bytes a bar): {page_ns / 512:.1f} ns of FLOATPCL's new bar above on this machine, a cost of its memory that the arithmetic on plain locals does not have |",
             f"| RATIO call with 10^4 live instances against one | {i4 / i1:.2f} ({i4:.1f} / {i1:.1f} ns) | <= 1.2 | finding an instance does not walk the others |",
             f"| STATICPCL bar-number jump 1 to 2147483647 against one new bar | {jump / one:.0f} ({jump:.0f} / {one:.1f} ns) | <= 300 | a jump fills each series once instead of once per skipped number |",
