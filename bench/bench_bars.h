@@ -2,6 +2,8 @@
 
 // Bars and host-side helpers shared by the benchmarks, which drive the library
 // only through its seven entry points.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -41,6 +43,15 @@ inline int feedBar(int id, int n, double closeShift = 0.0) {
   const Bar& b = walk()[static_cast<size_t>(n) & (walk().size() - 1)];
   return QVR_IndicatorSetBar(id, n, 20200101 + n / 390, n % 390, b.open, b.high, b.low, b.close + closeShift,
                              b.volume1, b.volume2);
+}
+
+// Times new bars on instance id, one QVR_IndicatorSetBar each, after 1000
+// untimed ones.
+inline void timeNewBars(benchmark::State& state, int id) {
+  int n = 0;
+  for (int warm = 0; warm < 1000; ++warm) feedBar(id, ++n);
+  for (auto _ : state) benchmark::DoNotOptimize(feedBar(id, ++n));
+  state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace qvr::bench

@@ -62,10 +62,7 @@ void floatPclOnResidentMemory(benchmark::State& state) {
     state.SkipWithError("no memory to keep in place");
     return;
   }
-  const int id = QVR_IndicatorInit("bench", "FLOATPCL", "SYM");
-  int n = 0;
-  for (int warm = 0; warm < 1000; ++warm) feedBar(id, ++n);
-  for (auto _ : state) benchmark::DoNotOptimize(feedBar(id, ++n));
+  timeNewBars(state, QVR_IndicatorInit("bench", "FLOATPCL", "SYM"));
   std::free(above);
   malloc_trim(0);
 }

@@ -24,11 +24,7 @@ int create(const KeyInfo& key) {
 }
 
 void newBars(benchmark::State& state, const KeyInfo* key) {
-  const int id = create(*key);
-  int n = 0;
-  for (int warm = 0; warm < 1000; ++warm) feedBar(id, ++n);
-  for (auto _ : state) benchmark::DoNotOptimize(feedBar(id, ++n));
-  state.SetItemsProcessed(state.iterations());
+  timeNewBars(state, create(*key));
 }
 
 void updates(benchmark::State& state, const KeyInfo* key) {

@@ -12,10 +12,7 @@ void newBars(benchmark::State& state, const char* key, int parameterCount) {
   const int id = QVR_IndicatorInit("bench", key, "SYM");
   for (int index = 0; index < parameterCount; ++index)
     QVR_IndicatorSetParameter(id, index, static_cast<double>(state.range(0)));
-  int n = 0;
-  for (int warm = 0; warm < 1000; ++warm) feedBar(id, ++n);
-  for (auto _ : state) benchmark::DoNotOptimize(feedBar(id, ++n));
-  state.SetItemsProcessed(state.iterations());
+  timeNewBars(state, id);
 }
 
 void volDeltaNewBar(benchmark::State& state) { newBars(state, "VOLDELTA", 2); }
