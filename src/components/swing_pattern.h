@@ -89,7 +89,8 @@ struct SwingPattern {
   // bandsOf for an avg50 known only to lie between low and high. Every band
   // grows with avg50, each step of it a rounding that keeps order, so each bit
   // changes at most once from low to high: where the two ends agree, every
-  // avg50 between them gives the same bits. False, and no bits, where they differ.
+  // avg50 between them gives the same bits. False where they differ (bands then
+  // holds the low end's bits, of no use).
   static bool bandsWithin(double s1, double low, double high, unsigned& bands) {
     bands = bandsOf(s1, low);
     return bands == bandsOf(s1, high);

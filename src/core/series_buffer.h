@@ -117,7 +117,7 @@ class Ring : public Storage {
     }(std::make_integer_sequence<int, N>{});
   }
 
-  // Bounds on newestSum<N>() of elements that are all +0.0 or above, or NaN
+  // Bounds on newestSum<N>() of elements that are all 0 or above, or NaN
   // (nonNegativeSumBounds).
   template <int N>
   Bounds newestNonNegativeSumBounds() const

@@ -11,6 +11,7 @@
 #include "core/numeric.h"
 #include "core/series_buffer.h"
 #include "support/bars.h"
+#include "support/plain_window.h"
 
 namespace qvr {
 namespace {
@@ -24,16 +25,11 @@ double sumForward(const std::vector<double>& v) {
   return total;
 }
 
-double sumBackward(const std::vector<double>& v) {
-  double total = 0;
-  for (auto it = v.rbegin(); it != v.rend(); ++it) total = total + *it;
-  return total;
-}
-
-// Both orders within the bounds; a NaN sum only within the whole line.
+// Both orders (oldest first, and newest first as the ring sums) within the
+// bounds; a NaN sum only within the whole line.
 void expectHeld(const std::vector<double>& v, const char* what, int sample) {
   const Bounds b = nonNegativeSumBounds<kN>(v.data());
-  for (double total : {sumForward(v), sumBackward(v)}) {
+  for (double total : {sumForward(v), testing::windowSum(v, kN)}) {
     if (std::isnan(total)) {
       EXPECT_TRUE(b.low == -kInf && b.high == kInf) << what << " " << sample;
     } else {
