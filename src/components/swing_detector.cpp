@@ -118,14 +118,16 @@ inline int SwingDetector::patternStep(double rsi, double mid, bool newBar) {
   if (newBar) {
     rsiHistory_.push(rsi);
     previousSmoothed_ = smoothedRsi_;
-    turns_.shift();
   } else {
     rsiHistory_.setNewest(rsi);
   }
   const double s0 = rsiHistory_.weightedTotalFrom(rsi, 3) / rsiHistory_.weightsOf(3);
   const double s1 = previousSmoothed_;
   smoothedRsi_ = s0;
-  turns_.compareNewest(s0, s1);
+  if (newBar)
+    turns_.push(s0, s1);
+  else
+    turns_.replaceNewest(s0, s1);
   const bool trough = turns_.trough();
   const bool peak = turns_.peak();
   if (!(trough | peak)) return 0;

@@ -5,37 +5,33 @@
 namespace qvr {
 
 // The comparisons of the turn test over the smoothed RSI values s0 (newest),
-// s1, ...: bit k of rises is set where s(k) > s(k + 1), bit k of falls where
-// s(k + 1) > s(k). A trough is a rise after three falls (s0 > s1, s2 > s1,
-// s3 > s2, s4 > s3), a peak a fall after three rises. Every comparison is
-// strict, so a NaN anywhere in a condition makes it false. Tested without a
-// branch: on random prices each comparison goes either way.
+// s1, ...: a pair of bits for each step, bit 2k set where s(k) > s(k + 1) (a
+// rise) and bit 2k + 1 where s(k + 1) > s(k) (a fall). A trough is a rise after
+// three falls (s0 > s1, s2 > s1, s3 > s2, s4 > s3), a peak a fall after three
+// rises. Every comparison is strict, so a NaN anywhere in a condition makes it
+// false. Tested without a branch: on random prices each comparison goes either
+// way.
 struct TurnHistory {
-  uint32_t rises = 0;
-  uint32_t falls = 0;
+  static constexpr uint32_t kTrough = 0b10101001u;  // the rise of step 0, the falls of steps 1..3
+  static constexpr uint32_t kPeak = 0b01010110u;    // the fall of step 0, the rises of steps 1..3
+  uint32_t steps = 0;
 
-  // A newer value: every comparison moves one bit up, bit 0 to be compared.
-  void shift() {
-    rises <<= 1;
-    falls <<= 1;
-  }
-  // Bit 0 from the newest value s0 and the one before it.
-  void compareNewest(double s0, double s1) {
-    rises = (rises & ~1u) | uint32_t{s0 > s1};
-    falls = (falls & ~1u) | uint32_t{s1 > s0};
-  }
-  bool trough() const { return ((rises & 1u) | (falls & 14u)) == 15u; }
-  bool peak() const { return ((falls & 1u) | (rises & 14u)) == 15u; }
+  // A newer value s0 after s1: every step moves one pair up.
+  void push(double s0, double s1) { steps = (steps << 2) | pairOf(s0, s1); }
+  // The newest value replaced.
+  void replaceNewest(double s0, double s1) { steps = (steps & ~3u) | pairOf(s0, s1); }
+  bool trough() const { return (steps & kTrough) == kTrough; }
+  bool peak() const { return (steps & kPeak) == kPeak; }
 
   // The comparisons of five values, newest at 0.
   static TurnHistory of(const double (&s)[5]) {
     TurnHistory h;
-    for (int k = 3; k >= 0; --k) {
-      h.shift();
-      h.compareNewest(s[k], s[k + 1]);
-    }
+    for (int k = 3; k >= 0; --k) h.push(s[k], s[k + 1]);
     return h;
   }
+
+ private:
+  static uint32_t pairOf(double s0, double s1) { return uint32_t{s0 > s1} | (uint32_t{s1 > s0} << 1); }
 };
 
 // What the pattern stage of the swing detector sees of one feed.
