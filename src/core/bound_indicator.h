@@ -61,6 +61,8 @@ constexpr bool bindsEveryRow(std::span<const ParamInfo> rows, std::span<const Pa
 template <class T>
 class BoundIndicator : public Indicator {
  public:
+  explicit BoundIndicator(unsigned uses) : Indicator(uses) {}
+
   // The row's rule brings value into range and its slot takes it; an index
   // without a row is ignored.
   void setParameter(int index, double value) final {

@@ -20,16 +20,28 @@ inline constexpr int kStatusTextSize = 1024;
 using BarSeries = FixedSeries<kBarSeriesCapacity>;
 using DateSeries = Ring<int32_t, InlineStorage<int32_t, kDateSeriesCapacity>>;
 
+// What an indicator takes from the bar feed beyond open, high, low and close,
+// which every indicator reads: an indicator names what it takes, and the feed
+// does only that. The series it does not fill keep their zeros.
+enum FeedUse : unsigned {
+  kPricesOnly = 0,
+  kVolumes = 1,    // volumeSeries, volume1Series and volume2Series filled
+  kDates = 2,      // dateSeries and timeSeries filled
+  kBarNotice = 4,  // onBar told of every bar, calculated or not
+  kWholeFeed = kVolumes | kDates | kBarNotice,
+};
+
 // Base of every indicator: the history of the fed bars as nine parallel series
-// (element 0 is the newest bar) and the bar feed that fills them. The seven price
-// and volume series always move together, and so do the date and time series:
-// a new bar finds the next head once per capacity.
+// (element 0 is the newest bar) and the bar feed that fills those the indicator
+// takes. The price and volume series it takes always move together, and so do
+// the date and time series: a new bar finds the next head once per capacity.
 //
 // Members of derived classes are zero (or their documented start value) before
 // reset() runs: every member has a default initialiser.
 class Indicator {
  public:
-  Indicator() = default;
+  // uses: the FeedUse parts the indicator takes.
+  explicit Indicator(unsigned uses = kWholeFeed) : uses_(uses) {}
   Indicator(const Indicator&) = delete;
   Indicator& operator=(const Indicator&) = delete;
   virtual ~Indicator() = default;
@@ -42,6 +54,9 @@ class Indicator {
     if (j < outputs_.count1) return outputs_.run1[j];
     return *outputs_.outside;
   }
+  // Has the bar feed do all it can, whatever the indicator takes: a test sets
+  // it on one of two instances to show that the outputs do not change.
+  void useWholeFeedForTesting() { uses_ = kWholeFeed; }
   virtual void setParameter(int index, double value);
   virtual void reset();
   virtual int calculate(bool newBar) = 0;
@@ -63,7 +78,7 @@ class Indicator {
       currentBar = b.bar;
       newBar = true;
     }
-    onBar(newBar);
+    if (uses_ & kBarNotice) onBar(newBar);
     return calculateRequested ? calculate(newBar) : 0;
   }
 
@@ -100,29 +115,37 @@ class Indicator {
 
  private:
   void storeNewest(const BarInput& b) {
-    dateSeries.setNewest(b.date);
-    timeSeries.setNewest(b.time);
+    if (uses_ & kDates) {
+      dateSeries.setNewest(b.date);
+      timeSeries.setNewest(b.time);
+    }
     openSeries.setNewest(b.open);
     highSeries.setNewest(b.high);
     lowSeries.setNewest(b.low);
     closeSeries.setNewest(b.close);
-    volumeSeries.setNewest(b.volume1 + b.volume2);
-    volume1Series.setNewest(b.volume1);
-    volume2Series.setNewest(b.volume2);
+    if (uses_ & kVolumes) {
+      volumeSeries.setNewest(b.volume1 + b.volume2);
+      volume1Series.setNewest(b.volume1);
+      volume2Series.setNewest(b.volume2);
+    }
   }
 
   void pushBar(const BarInput& b) {
-    const int dateHead = dateSeries.nextHead();
-    dateSeries.pushAt(dateHead, b.date);
-    timeSeries.pushAt(dateHead, b.time);
+    if (uses_ & kDates) {
+      const int dateHead = dateSeries.nextHead();
+      dateSeries.pushAt(dateHead, b.date);
+      timeSeries.pushAt(dateHead, b.time);
+    }
     const int head = openSeries.nextHead();
     openSeries.pushAt(head, b.open);
     highSeries.pushAt(head, b.high);
     lowSeries.pushAt(head, b.low);
     closeSeries.pushAt(head, b.close);
-    volumeSeries.pushAt(head, b.volume1 + b.volume2);
-    volume1Series.pushAt(head, b.volume1);
-    volume2Series.pushAt(head, b.volume2);
+    if (uses_ & kVolumes) {
+      volumeSeries.pushAt(head, b.volume1 + b.volume2);
+      volume1Series.pushAt(head, b.volume1);
+      volume2Series.pushAt(head, b.volume2);
+    }
   }
 
   // gap new bars, all copies of b.
@@ -137,6 +160,7 @@ class Indicator {
     uint32_t count1 = 0;
   };
   OutputView outputs_;
+  unsigned uses_;
 };
 
 }  // namespace qvr

@@ -13,7 +13,7 @@ class FloatPCL : public BoundIndicator<FloatPCL> {
   SwingRange range;  // fed once per new bar
   PivotLevels levels;
 
-  FloatPCL() { setOutputs(levels.values, 10); }
+  FloatPCL() : BoundIndicator(kPricesOnly) { setOutputs(levels.values, 10); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kFloatPclParams;
   static const std::span<const ParamBinding<FloatPCL>> kBindings;

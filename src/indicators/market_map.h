@@ -16,7 +16,7 @@ class MarketMap : public BoundIndicator<MarketMap> {
   int32_t lastOffset = 0;
   ProfileMap profile;
 
-  MarketMap() {
+  MarketMap() : BoundIndicator(kVolumes) {
     setOutputs(profile.cells, std::size(profile.cells), &kOutputZero, profile.marks, ProfileMap::kMarkOutput,
                std::size(profile.marks));
   }

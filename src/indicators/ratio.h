@@ -21,7 +21,7 @@ class Ratio : public BoundIndicator<Ratio> {
   FixedSeries<kBarSeriesCapacity> rangeSeries;
   FixedSeries<kBarSeriesCapacity> positionSeries;
 
-  Ratio() { setOutputs(outputs, 2); }
+  Ratio() : BoundIndicator(kPricesOnly) { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kRatioParams;
   static const std::span<const ParamBinding<Ratio>> kBindings;

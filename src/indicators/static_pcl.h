@@ -13,7 +13,7 @@ class StaticPCL : public Indicator {
   double dayLow = 0;
   PivotLevels levels;
 
-  StaticPCL() { setOutputs(levels.values, 10, &kOutputMinusOne); }
+  StaticPCL() : Indicator(kDates) { setOutputs(levels.values, 10, &kOutputMinusOne); }
 
   // No parameters: every index is ignored.
   void reset() override;

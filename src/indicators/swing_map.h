@@ -27,7 +27,7 @@ class SwingMap : public BoundIndicator<SwingMap> {
   ProfileMap profile;
   SwingDetector detector;
 
-  SwingMap() {
+  SwingMap() : BoundIndicator(kVolumes | kBarNotice) {
     setOutputs(profile.cells, std::size(profile.cells), &kOutputZero, profile.marks, ProfileMap::kMarkOutput,
                std::size(profile.marks));
   }

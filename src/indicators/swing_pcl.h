@@ -18,7 +18,7 @@ class SwingPCL : public BoundIndicator<SwingPCL> {
   double highHistory[kKeptRanges] = {};  // highs of the closed ranges, newest at 0
   int32_t segmentCount = 0;
 
-  SwingPCL() { setOutputs(levels.values, 10); }
+  SwingPCL() : BoundIndicator(kPricesOnly) { setOutputs(levels.values, 10); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kSwingPclParams;
   static const std::span<const ParamBinding<SwingPCL>> kBindings;

@@ -36,7 +36,7 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
   static constexpr std::size_t kOutputCount = 3 + 4 * kBoxCount;
   double outputs[outputCells(kOutputCount)] = {};
 
-  SwingRSI() { setOutputs(outputs, kOutputCount); }
+  SwingRSI() : BoundIndicator(kVolumes) { setOutputs(outputs, kOutputCount); }
 
   // With the download, rows 3 and 4 follow the three of every build.
   static constexpr std::span<const ParamInfo> kParams =

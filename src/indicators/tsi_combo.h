@@ -32,7 +32,7 @@ class TSICombo : public BoundIndicator<TSICombo> {
   SeriesBuffer walkDifferenceSeries{3};
   SeriesBuffer walkAverageSeries{kWalkCapacity};
 
-  TSICombo() { setOutputs(outputs, 4); }
+  TSICombo() : BoundIndicator(kPricesOnly) { setOutputs(outputs, 4); }
 
   // Parameters 0..6 reach the components only at the first calculation;
   // parameter 7 is read by every calculation.

@@ -38,7 +38,7 @@ class VDVRSum : public BoundIndicator<VDVRSum> {
 
   // Every index answers result: a single cell, so that no other cell has to
   // follow it.
-  VDVRSum() { setOutputs({&result, 1}, 1, &result); }
+  VDVRSum() : BoundIndicator(kVolumes | kDates) { setOutputs({&result, 1}, 1, &result); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVdvrsParams;
   static const std::span<const ParamBinding<VDVRSum>> kBindings;

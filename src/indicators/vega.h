@@ -47,7 +47,7 @@ class Vega : public BoundIndicator<Vega> {
   FixedSeries<100> widthSeries;
   double armThreshold = 0;
 
-  Vega() { setOutputs(outputs, std::size(outputs)); }
+  Vega() : BoundIndicator(kVolumes) { setOutputs(outputs, std::size(outputs)); }
 
   // The early build's rows are the others' but the last (17).
   static constexpr std::span<const ParamInfo> kParams =

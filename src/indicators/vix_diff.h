@@ -36,7 +36,7 @@ class VixDiff : public BoundIndicator<VixDiff> {
   SeriesBuffer midStochasticSeries{kSeriesCapacity};
   SeriesBuffer oscillatorSeries{kSeriesCapacity};
 
-  VixDiff() { setOutputs(outputs, 2); }
+  VixDiff() : BoundIndicator(kVolumes | kDates) { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVixDiffParams;
   static const std::span<const ParamBinding<VixDiff>> kBindings;

@@ -20,7 +20,7 @@ class VolDelta : public BoundIndicator<VolDelta> {
   int32_t sumLength = 0;
   int32_t emaLength = 0;
 
-  VolDelta() { setOutputs(outputs, 2); }
+  VolDelta() : BoundIndicator(kVolumes) { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVolDeltaParams;
   static const std::span<const ParamBinding<VolDelta>> kBindings;

@@ -21,7 +21,7 @@ class WallInd : public BoundIndicator<WallInd> {
   double previousClose = 0;  // close of the previous new bar, as first fed
   SwingRange range;          // the detector is fed once per new bar, in mode 1 only
 
-  WallInd() { setOutputs(outputs, 3); }
+  WallInd() : BoundIndicator(kDates) { setOutputs(outputs, 3); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kWallIndParams;
   static const std::span<const ParamBinding<WallInd>> kBindings;

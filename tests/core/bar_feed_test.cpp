@@ -14,6 +14,7 @@ namespace {
 // Records what the bar feed tells it.
 class Probe : public Indicator {
  public:
+  explicit Probe(unsigned uses = kWholeFeed) : Indicator(uses) {}
   std::vector<bool> calculated, told;
   int calculate(bool newBar) override {
     calculated.push_back(newBar);
@@ -98,6 +99,28 @@ TEST(BarFeed, AJumpToTheLastBarNumberIsCappedAtTheSeriesSize) {
   for (int n = 0; n < 300; ++n) ASSERT_EQ(p.closeSeries.at(n), 4.0) << n;
   EXPECT_EQ(p.setBar(barWithClose(INT_MAX, 5), true), 8);
   EXPECT_EQ(p.closeSeries.at(0), 5.0);
+}
+
+// The feed does what the indicator takes of it, on each path a bar can take.
+TEST(BarFeed, DoesWhatTheIndicatorTakesOnEveryPath) {
+  for (unsigned uses : {unsigned{kPricesOnly}, unsigned{kVolumes}, unsigned{kDates}, unsigned{kBarNotice},
+                        unsigned{kWholeFeed}}) {
+    Probe p(uses);
+    const std::vector<BarInput> bars = {barWithClose(1, 1), barWithClose(1, 2), barWithClose(4, 3)};
+    for (const BarInput& b : bars) {  // a new bar, its update and a gap of three
+      p.setBar(b, true);
+      SCOPED_TRACE(::testing::Message() << "uses " << uses << ", bar " << b.bar << " close " << b.close);
+      EXPECT_EQ(p.closeSeries.at(0), b.close);
+      EXPECT_EQ(p.openSeries.at(0), b.open);
+      const bool volumes = (uses & kVolumes) != 0, dates = (uses & kDates) != 0;
+      EXPECT_EQ(p.volumeSeries.at(0), volumes ? b.volume1 + b.volume2 : 0.0);
+      EXPECT_EQ(p.volume2Series.at(2), volumes && b.bar == 4 ? b.volume2 : 0.0);
+      EXPECT_EQ(p.dateSeries.at(0), dates ? b.date : 0);
+      EXPECT_EQ(p.timeSeries.at(2), dates && b.bar == 4 ? b.time : 0);
+    }
+    EXPECT_EQ(p.told.size(), (uses & kBarNotice) != 0 ? 3u : 0u);
+    EXPECT_EQ(p.calculated.size(), 3u);
+  }
 }
 
 TEST(Registry, CopiesTheSymbolTextAndRunsReset) {
