@@ -11,6 +11,7 @@ void Indicator::pushRepeated(const BarInput& b, int64_t gap) {
     dateSeries.pushRepeated(b.date, gap);
     timeSeries.pushRepeated(b.time, gap);
   }
+  storeNewestPrices(b);
   openSeries.pushRepeated(b.open, gap);
   highSeries.pushRepeated(b.high, gap);
   lowSeries.pushRepeated(b.low, gap);

@@ -87,6 +87,11 @@ class Indicator {
   char symbolText[kSymbolTextLength + 1] = {};
   char statusText[kStatusTextSize] = {};
 
+  // Element 0 of openSeries and closeSeries once more, which the swing keys
+  // read first on every bar: apart from the series, they are one store and one
+  // load from the bar to the calculation, where a series adds its head between.
+  double newestOpen = 0;
+  double newestClose = 0;
   BarSeries openSeries;
   BarSeries highSeries;
   BarSeries lowSeries;
@@ -114,11 +119,17 @@ class Indicator {
   }
 
  private:
+  void storeNewestPrices(const BarInput& b) {
+    newestOpen = b.open;
+    newestClose = b.close;
+  }
+
   void storeNewest(const BarInput& b) {
     if (uses_ & kDates) {
       dateSeries.setNewest(b.date);
       timeSeries.setNewest(b.time);
     }
+    storeNewestPrices(b);
     openSeries.setNewest(b.open);
     highSeries.setNewest(b.high);
     lowSeries.setNewest(b.low);
@@ -136,6 +147,7 @@ class Indicator {
       dateSeries.pushAt(dateHead, b.date);
       timeSeries.pushAt(dateHead, b.time);
     }
+    storeNewestPrices(b);
     const int head = openSeries.nextHead();
     openSeries.pushAt(head, b.open);
     highSeries.pushAt(head, b.high);

@@ -12,7 +12,7 @@ void SwingMap::reset() {
 
 void SwingMap::onBar(bool newBar) {
   if (!newBar) return;
-  const int code = detector.update(openSeries.at(0), closeSeries.at(0));
+  const int code = detector.update(newestOpen, newestClose);
   if (std::abs(code) < signalLevel) return;
   std::copy_backward(swingBars, swingBars + kSwingSlots - 1, swingBars + kSwingSlots);
   swingBars[0] = currentBar;

@@ -23,7 +23,7 @@ struct SwingRange {
   // Feeds the newest bar of the series to the detector; true when its code ends
   // the range. Inline, as it runs on every new bar.
   bool swingEnds(const Indicator& bars) {
-    const int code = detector.update(bars.openSeries.at(0), bars.closeSeries.at(0));
+    const int code = detector.update(bars.newestOpen, bars.newestClose);
     return std::abs(code) >= signalLevel;
   }
 

@@ -36,7 +36,7 @@ void SwingRSI::reset() {
 }
 
 int SwingRSI::calculate(bool newBar) {
-  const double open = openSeries.at(0), close = closeSeries.at(0);
+  const double open = newestOpen, close = newestClose;
   if constexpr (!kDownloads) {
     if (newBar) rebuildProfileOn(detector.update(open, close));
     return 0;

@@ -40,10 +40,10 @@ void Vega::reset() {
 int Vega::calculate(bool newBar) {
   // Wraps instead of overflowing after 2^31 calculations.
   barCount = static_cast<int32_t>(static_cast<uint32_t>(barCount) + 1u);
-  const double O = openSeries.at(0);
+  const double O = newestOpen;
   const double H = highSeries.at(0);
   const double L = lowSeries.at(0);
-  const double C = closeSeries.at(0);
+  const double C = newestClose;
   const int code = detector.updateBar(O, C, newBar);
 
   const double upperBefore = profileUpper;

@@ -101,7 +101,8 @@ TEST(BarFeed, AJumpToTheLastBarNumberIsCappedAtTheSeriesSize) {
   EXPECT_EQ(p.closeSeries.at(0), 5.0);
 }
 
-// The feed does what the indicator takes of it, on each path a bar can take.
+// The feed does what the indicator takes of it, on each path a bar can take,
+// and keeps element 0 of the open and close series apart as well.
 TEST(BarFeed, DoesWhatTheIndicatorTakesOnEveryPath) {
   for (unsigned uses : {unsigned{kPricesOnly}, unsigned{kVolumes}, unsigned{kDates}, unsigned{kBarNotice},
                         unsigned{kWholeFeed}}) {
@@ -112,6 +113,8 @@ TEST(BarFeed, DoesWhatTheIndicatorTakesOnEveryPath) {
       SCOPED_TRACE(::testing::Message() << "uses " << uses << ", bar " << b.bar << " close " << b.close);
       EXPECT_EQ(p.closeSeries.at(0), b.close);
       EXPECT_EQ(p.openSeries.at(0), b.open);
+      EXPECT_EQ(p.newestOpen, b.open);
+      EXPECT_EQ(p.newestClose, b.close);
       const bool volumes = (uses & kVolumes) != 0, dates = (uses & kDates) != 0;
       EXPECT_EQ(p.volumeSeries.at(0), volumes ? b.volume1 + b.volume2 : 0.0);
       EXPECT_EQ(p.volume2Series.at(2), volumes && b.bar == 4 ? b.volume2 : 0.0);
