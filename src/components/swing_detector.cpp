@@ -28,26 +28,32 @@ struct RiseAndFall {
 SwingDetector::SwingDetector() = default;
 
 void SwingDetector::WilderAverages::add(double change, int64_t index, int length) {
+  if (index > length - 1) return addLater(change, length);
   const RiseAndFall entry(change);
   upSum = upSum + entry.rise;
   downSum = downSum + entry.fall;
   if (index == length - 1) {
     upAvg = upSum / length;
     downAvg = downSum / length;
-  } else if (index > length - 1) {
-    upSum = upSum - upAvg;
-    upAvg = upSum / length;
-    downSum = downSum - downAvg;
-    downAvg = downSum / length;
   }
+}
+
+inline void SwingDetector::WilderAverages::addLater(double change, double length) {
+  const RiseAndFall entry(change);
+  upSum = (upSum + entry.rise) - upAvg;
+  upAvg = upSum / length;
+  downSum = (downSum + entry.fall) - downAvg;
+  downAvg = downSum / length;
 }
 
 void SwingDetector::setLength(int n) {
   const int newLength = n >= 1 ? n : 1;
   barsSeen_ = 0;
+  steadyFeeds_ = 0;
   pattern_.forget();
   if (newLength == length_) return;
   length_ = newLength;
+  lengthDivisor_ = newLength;
   replayChanges();
 }
 
@@ -63,7 +69,53 @@ inline double SwingDetector::rsiStep(double mid, bool newBar) {
   if (barsSeen_ < INT_MAX) ++barsSeen_;  // beyond INT_MAX feeds nothing depends on the count
   const WilderAverages a = barsSeen_ >= 2 ? recordChange(mid - previousMid_, newBar) : all_;
   lastRsi_ = barsSeen_ <= length_ ? 0.0 : (a.upAvg * 100) / (a.downAvg + a.upAvg);
+  steadyFeeds_ = barsSeen_ >= length_ && changeCount_ >= length_ ? INT_MAX - barsSeen_ : 0;
   return lastRsi_;
+}
+
+// A new bar past the warm-up (steadyFeeds_), as rsiStep and recordChange take
+// it, with none of their tests.
+inline int SwingDetector::steadyStep(double mid) {
+  const double change = mid - newestMid_;  // taken before the list's store, which may alias any double
+  previousMid_ = newestMid_;
+  newestMid_ = mid;
+  ++barsSeen_;
+  --steadyFeeds_;
+  WilderAverages averages = all_;
+  before_ = averages;
+  if (historyKept_ && !history_.push(newestChange_)) [[unlikely]]
+    dropHistory();
+  ++changeCount_;
+  newestChange_ = change;
+  averages.addLater(change, lengthDivisor_);
+  forecastTurn(averages);
+  all_ = averages;
+  lastRsi_ = (averages.upAvg * 100) / (averages.downAvg + averages.upAvg);
+  return patternStep(lastRsi_, mid, true);
+}
+
+// A branch on a forecast of the turn test, for the processor to predict. The
+// test itself waits for three divisions in a row (the averages, the RSI, its
+// smoothing), and a turn that the processor did not foresee costs it all the
+// work it began beyond the test meanwhile. The forecast needs none of them: with
+// r1, r2 the RSI of the last two feeds, s0 > s1 wants about
+// 3 * r0 > 6 * s1 - 2 * r1 - r2, that is r0 > R = 2 * s1 - (2 * r1 + r2) / 3,
+// and the RSI r0 is 100 * U / (U + D) of the sums U and D that the averages
+// divide by the length. So a rise is about 100 * U > R * (U + D), a fall the
+// converse, and the history says whether a rise or a fall makes a turn. A wrong
+// forecast costs a misprediction here and nothing else: the test decides, and
+// the branch does nothing (an empty asm statement, as a compiler drops a branch
+// whose two ways are the same).
+inline void SwingDetector::forecastTurn(const WilderAverages& a) const {
+  const double s1 = smoothedRsi_;
+  const double r1 = rsiHistory_.at(0);
+  const double r2 = rsiHistory_.at(1);
+  const double threshold = (s1 + s1) - ((r1 + r1) + r2) * (1.0 / 3);
+  const double rsiTerm = 100 * a.upSum;
+  const double thresholdTerm = threshold * (a.upSum + a.downSum);
+  const bool likelyTurn = (turns_.troughReady() & (rsiTerm > thresholdTerm)) |
+                          (turns_.peakReady() & (thresholdTerm > rsiTerm));
+  if (likelyTurn) asm volatile("");
 }
 
 // An update replaces the newest change; otherwise (and on an empty list) the
@@ -136,6 +188,7 @@ inline int SwingDetector::patternStep(double rsi, double mid, bool newBar) {
 
 inline int SwingDetector::feed(double open, double close, bool newBar) {
   const double mid = (open + close) * 0.5;
+  if (newBar && steadyFeeds_ > 0) return steadyStep(mid);
   const double rsi = rsiStep(mid, newBar);
   return patternStep(rsi, mid, newBar);
 }

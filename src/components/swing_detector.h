@@ -65,9 +65,13 @@ class SwingDetector {
     double downSum = 0;
     double downAvg = 0;
     void add(double change, int64_t index, int length);
+    // add for an index past length - 1.
+    void addLater(double change, double length);
   };
 
   int feed(double open, double close, bool newBar);
+  int steadyStep(double mid);
+  void forecastTurn(const WilderAverages& a) const;
   double rsiStep(double mid, bool newBar);
   WilderAverages recordChange(double d, bool newBar);
   void dropHistory();
@@ -77,7 +81,12 @@ class SwingDetector {
   int gradeTurn(double rsi, double mid, bool trough);
 
   int length_ = 5;
+  double lengthDivisor_ = 5;      // length_ as the averages divide by it
   int barsSeen_ = 0;
+  // The new bars that may take steadyStep, set by every other feed: 0 until
+  // the RSI is past its warm-up and the next change is a later entry of the
+  // averages, and then the feeds left until the count reaches its cap.
+  int64_t steadyFeeds_ = 0;
   double newestMid_ = 0;          // the mid prices of the newest two feeds
   double previousMid_ = 0;
   int64_t changeCount_ = 0;       // the newest change included

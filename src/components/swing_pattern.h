@@ -22,6 +22,10 @@ struct TurnHistory {
   void replaceNewest(double s0, double s1) { steps = (steps & ~3u) | pairOf(s0, s1); }
   bool trough() const { return (steps & kTrough) == kTrough; }
   bool peak() const { return (steps & kPeak) == kPeak; }
+  // Whether the next push makes a trough if it is a rise (troughReady) or a peak
+  // if it is a fall (peakReady): the three steps before it are already known.
+  bool troughReady() const { return (steps & (kTrough >> 2)) == (kTrough >> 2); }
+  bool peakReady() const { return (steps & (kPeak >> 2)) == (kPeak >> 2); }
 
   // The comparisons of five values, newest at 0.
   static TurnHistory of(const double (&s)[5]) {
