@@ -43,9 +43,13 @@ TEST(FeedUse, EveryKeyGivesTheOutputsOfTheWholeFeed) {
       bar += bar % 50 == 20 || bar % 50 == 48 ? 3 : 1;
       const double volume1 = 100 + volumes.uniform() * 900, volume2 = volumes.uniform() * 500;
       BarInput in{bar, 20200102 + bar / 50, 930 + bar % 50, b.open, b.high, b.low, b.close, volume1, volume2};
+      const bool calculate = i % 7 != 3;  // now and then a bar stored without calculation
       for (int update = 0; update < (i % 4 == 0 ? 2 : 1); ++update) {  // every fourth bar sent twice
-        if (update == 1) in = {bar, in.date, in.time, b.open, b.high, b.low, (b.high + b.low) / 2, volume1 + 50, volume2};
-        ASSERT_EQ(plain->setBar(in, true), full->setBar(in, true)) << key.key << " bar " << bar;
+        if (update == 1) {
+          in.close = (b.high + b.low) / 2;
+          in.volume1 += 50;
+        }
+        ASSERT_EQ(plain->setBar(in, calculate), full->setBar(in, calculate)) << key.key << " bar " << bar;
         for (const OutputInfo& o : key.outputs)
           for (int out = o.first; out <= o.last; ++out)
             ASSERT_TRUE(sameBits(plain->value(out), full->value(out)))
