@@ -2,7 +2,6 @@
 // change lists on every feed, bit for bit, on long random streams.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "components/swing_detector.h"
 #include "core/series_buffer.h"
 #include "support/bars.h"
+#include "support/bits.h"
 
 namespace qvr {
 namespace {
@@ -103,7 +103,7 @@ class FullReplayDetector {
   SeriesBuffer smooth_{10};
 };
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using testing::bits;
 
 enum class Prices { Walk, TicksAndZeros, WithNonFinite };
 

@@ -4,7 +4,6 @@
 // the whole capacity and beyond it, and elements that are NaN, infinite or -0.0.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "core/indicator.h"
 #include "core/numeric.h"
 #include "core/series_buffer.h"
+#include "support/bits.h"
 #include "support/plain_window.h"
 
 namespace qvr {
@@ -35,7 +35,7 @@ double plainWeightedAverage(const std::vector<double>& v, int n) {
   return total / (productWithNext(n) * 0.5);
 }
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using testing::bits;
 
 // Every statistic of ring r over the window n, against the walk, bit for bit.
 template <typename R>

@@ -3,11 +3,11 @@
 // order, and a refused creation is reported.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "qvr/indicator.hpp"
+#include "support/bits.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const std::vector<Bar> kBars = {
     {4, 20240103, 931, 189.2, 190.1, 188.8, 189.9, 1e5, 2e5},
 };
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using qvr::testing::sameBits;
 
 TEST(CxxIndicator, RefusedCreationIsReportedWithTheKey) {
   for (const char* key : {"NOSUCHKEY", "", "staticpcl"}) {

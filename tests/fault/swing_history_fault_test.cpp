@@ -3,14 +3,13 @@
 // restarts the list.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <vector>
 
 #include "components/change_history.h"
 #include "components/swing_detector.h"
 #include "failing_allocator.h"
 #include "support/bars.h"
+#include "support/bits.h"
 
 namespace qvr {
 namespace {
@@ -61,7 +60,7 @@ std::vector<Feed> walk(int count) {
   return feeds;
 }
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using testing::bits;
 
 // `starved` gets no memory for the feeds whose index is in [from, to); `plain` always does.
 void feedBoth(SwingDetector& plain, SwingDetector& starved, const std::vector<Feed>& feeds, size_t from, size_t to) {

@@ -2,10 +2,10 @@
 // unknown outputs answer, independence of instances, storing without
 // calculating, older bar numbers and huge jumps.
 #include <climits>
-#include <cstring>
 
 #include "core/catalog.h"
 #include "host_library.h"
+#include "support/bits.h"
 
 namespace qvr::host {
 namespace {
@@ -40,7 +40,7 @@ std::vector<int> tabulatedOutputs(const KeyInfo& key) {
   return indexes;
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using testing::sameBits;
 
 class Contract : public ::testing::TestWithParam<KeyCase> {
  protected:

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
+#include "support/bits.h"
 
 namespace qvr {
 namespace {
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+using testing::bits;
 
 // Each level is evaluated left to right as written. These inputs make every
 // regrouped form (P - 2(H - L), P + (H - L), L + (H + C), ...) land on other

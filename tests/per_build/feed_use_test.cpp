@@ -2,7 +2,6 @@
 // that takes the whole feed, fed the same bars, it gives the same outputs.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "core/catalog.h"
 #include "core/key_table.h"
 #include "support/bars.h"
+#include "support/bits.h"
 
 namespace qvr {
 namespace {
@@ -25,7 +25,7 @@ std::unique_ptr<Indicator> instanceOf(const KeyInfo& key, int keyIndex, bool who
   return ind;
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using testing::sameBits;
 
 TEST(FeedUse, EveryKeyGivesTheOutputsOfTheWholeFeed) {
   const std::vector<testing::Bar> walk = testing::randomWalk(11, 1500);
