@@ -53,7 +53,6 @@ void SwingDetector::setLength(int n) {
   pattern_.forget();
   if (newLength == length_) return;
   length_ = newLength;
-  lengthDivisor_ = newLength;
   replayChanges();
 }
 
@@ -87,7 +86,7 @@ inline int SwingDetector::steadyStep(double mid) {
     dropHistory();
   ++changeCount_;
   newestChange_ = change;
-  averages.addLater(change, lengthDivisor_);
+  averages.addLater(change, length_);
   forecastTurn(averages);
   all_ = averages;
   lastRsi_ = (averages.upAvg * 100) / (averages.downAvg + averages.upAvg);

@@ -81,7 +81,6 @@ class SwingDetector {
   int gradeTurn(double rsi, double mid, bool trough);
 
   int length_ = 5;
-  double lengthDivisor_ = 5;      // length_ as the averages divide by it
   int barsSeen_ = 0;
   // The new bars that may take steadyStep, set by every other feed: 0 until
   // the RSI is past its warm-up and the next change is a later entry of the
