@@ -31,6 +31,7 @@ class OutputInfo:
     last: int
     name: str
     meaning: str
+    constant: bool = False
 
 
 @dataclass(frozen=True)
@@ -88,7 +89,7 @@ class Catalog:
                 for p in k["params"]
             )
             columns = tuple(OutputColumn(c["index"], c["name"]) for c in k["columns"])
-            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"]) for o in k["outputs"])
+            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"], o["constant"]) for o in k["outputs"])
             self.keys[k["key"]] = KeyInfo(
                 k["key"], k["class"], params, columns, k["outside"],
                 k["description"], tuple(k["builds"]), k["build_differences"], outputs,

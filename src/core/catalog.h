@@ -40,7 +40,8 @@ struct OutputInfo {
   int first;
   int last;
   const char* name;
-  const char* meaning;  // one line, ending in its unit
+  const char* meaning;    // one line, ending in its unit
+  bool constant = false;  // the same value on every bar, whatever the bars and parameters
 };
 
 // What an output index outside the table answers.
@@ -148,10 +149,10 @@ inline constexpr ParamInfo kVegaEarlyParams[] = {
     {10, "atr_length", R::ClampInt, 1, 100, true, 27, "true ranges averaged into the ATR"},
     {11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0, "test the stop against low/high instead of close"}};
 inline constexpr OutputInfo kVegaOutputs[] = {
-    {0, 0, "zero_0", "always 0, constant"},
-    {1, 1, "zero_1", "always 0, constant"},
-    {2, 2, "minus_one", "always -1, constant"},
-    {3, 3, "zero_3", "always 0, constant"},
+    {0, 0, "zero_0", "always 0, constant", true},
+    {1, 1, "zero_1", "always 0, constant", true},
+    {2, 2, "minus_one", "always -1, constant", true},
+    {3, 3, "zero_3", "always 0, constant", true},
     {4, 4, "long_exit_price", "close at which the last long closed after its target, price"},
     {5, 5, "short_exit_price", "close at which the last short closed after its target, price"},
     {6, 6, "long_entry_price", "entry of the last long: the higher of the open and the upper boundary, price"},

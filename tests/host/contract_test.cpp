@@ -1,6 +1,7 @@
 // One contract for every key of every build, driven by the key table: what
 // unknown outputs answer, independence of instances, storing without
 // calculating, older bar numbers and huge jumps.
+#include <algorithm>
 #include <climits>
 
 #include "core/catalog.h"
@@ -109,6 +110,28 @@ TEST_P(Contract, InstancesFedTheSameBarsAgreeAndNeverDisturbEachOther) {
   expectSameOutputs(a, b, "end");
 }
 
+// An output the table marks constant keeps its first value whatever the bars
+// and the parameters; every other output of the table is left to its own tests.
+class ConstantOutputs : public Contract {};
+
+TEST_P(ConstantOutputs, NeverChange) {
+  std::vector<int> constant;
+  for (const OutputInfo& o : key().outputs)
+    for (int i = o.first; o.constant && i <= o.last; ++i) constant.push_back(i);
+  ASSERT_FALSE(constant.empty());
+  const int id = create();
+  std::vector<double> first;
+  for (int i : constant) first.push_back(lib().value(id, i));
+  const auto bars = randomWalkBars(300, 5, 40);
+  for (size_t b = 0; b < bars.size(); ++b) {
+    feed(lib(), id, bars[b]);
+    for (const ParamInfo& p : key().params)
+      if (b % 50 == 49) lib().setParameter(id, p.index, p.low + static_cast<double>(b % 3));
+    for (size_t c = 0; c < constant.size(); ++c)
+      ASSERT_TRUE(sameBits(lib().value(id, constant[c]), first[c])) << "bar " << b << " output " << constant[c];
+  }
+}
+
 TEST_P(Contract, StoringWithoutCalculationChangesNoOutput) {
   const int id = create();
   const auto bars = randomWalkBars(200, 5, 40);
@@ -155,6 +178,15 @@ TEST_P(Contract, AJumpToTheLastBarNumberActsLikeAJumpThatFillsTheSeries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Contract, ::testing::ValuesIn(allKeyCases()), keyCaseName);
+
+std::vector<KeyCase> keysWithConstantOutputs() {
+  std::vector<KeyCase> cases;
+  for (const KeyCase& c : allKeyCases())
+    if (std::any_of(c.key->outputs.begin(), c.key->outputs.end(), [](const OutputInfo& o) { return o.constant; }))
+      cases.push_back(c);
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Keys, ConstantOutputs, ::testing::ValuesIn(keysWithConstantOutputs()), keyCaseName);
 
 }  // namespace
 }  // namespace qvr::host

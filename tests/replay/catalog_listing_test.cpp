@@ -83,7 +83,8 @@ TEST_P(Listing, JsonCarriesEveryColumnOnce) {
     EXPECT_NE(row.find("\"build_differences\": " + jsonText(k.buildDifferences) + ","), std::string::npos) << k.key;
     for (const auto& o : k.outputs) {
       const std::string entry = "{\"first\": " + std::to_string(o.first) + ", \"last\": " + std::to_string(o.last) +
-                                ", \"name\": " + jsonText(o.name) + ", \"meaning\": " + jsonText(o.meaning) + "}";
+                                ", \"name\": " + jsonText(o.name) + ", \"meaning\": " + jsonText(o.meaning) +
+                                ", \"constant\": " + (o.constant ? "true" : "false") + "}";
       EXPECT_NE(row.find(entry), std::string::npos) << k.key << " " << entry;
     }
     for (const auto& p : k.params) {

@@ -143,7 +143,8 @@ void printCatalogJson(std::ostream& out, qvr::Build build) {
     for (size_t i = 0; i < k.outputs.size(); ++i) {
       const qvr::OutputInfo& o = k.outputs[i];
       out << (i ? ", " : "") << "{\"first\": " << o.first << ", \"last\": " << o.last
-          << ", \"name\": " << jsonString(o.name) << ", \"meaning\": " << jsonString(o.meaning) << "}";
+          << ", \"name\": " << jsonString(o.name) << ", \"meaning\": " << jsonString(o.meaning)
+          << ", \"constant\": " << (o.constant ? "true" : "false") << "}";
     }
     out << "],\n   \"columns\": [";
     std::vector<OutputColumn> columns;
