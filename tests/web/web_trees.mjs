@@ -12,7 +12,7 @@ export const buildTree = process.env.QVR_BUILD_TREE || join(root, "build");
 export const replayTool = join(buildTree, "qvr-replay");
 export const samples = readdirSync(join(root, "data")).filter((f) => f.endsWith(".csv")).sort()
   .map((f) => join(root, "data", f));
-export const params = JSON.parse(readFileSync(new URL("./params.json", import.meta.url), "utf8")).params;
+export const params = JSON.parse(readFileSync(new URL("../support/replay_params.json", import.meta.url), "utf8")).params;
 
 for (const f of [join(webTree, "qvrindicators.mjs"), replayTool])
   if (!existsSync(f)) throw new Error(`missing ${f}: run scripts/web and build ${buildTree} first`);
