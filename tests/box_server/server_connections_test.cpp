@@ -294,5 +294,11 @@ TEST_F(BoxServerConnections, ALogNobodyReadsDoesNotKeepTheServerFromStopping) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 }
 
+TEST_F(BoxServerConnections, ALogReaderGoneEndsTheLogNotTheServer) {
+  BoxServerProcess server(root_, {}, BoxServerProcess::Log::Pipe);
+  server.closeLogPipe();
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(isOk(exchange(server.port(), kRequest)));
+}
+
 }  // namespace
 }  // namespace qvr::test

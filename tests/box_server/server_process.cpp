@@ -64,7 +64,12 @@ BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::
 
 BoxServerProcess::~BoxServerProcess() {
   stop();
+  closeLogPipe();
+}
+
+void BoxServerProcess::closeLogPipe() {
   if (logPipe_ >= 0) ::close(logPipe_);
+  logPipe_ = -1;
 }
 
 // SIGTERM ends the server cleanly: exit code 0, which a sanitizer's finding would change.

@@ -33,6 +33,7 @@ class BoxServerProcess {
   // (the log is written apart from the answers), or after 5 seconds.
   std::vector<std::string> log(std::size_t atLeast = 0) const;
   int logPipe() const { return logPipe_; }
+  void closeLogPipe();
   // Stops the server: SIGTERM, and its exit awaited.
   void stop();
 

@@ -122,14 +122,16 @@ void BoxHttpServer::acceptWaiting() {
     socklen_t length = sizeof peer;
     const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      const int error = errno;
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
         // Out of descriptors: the waiting connections stay queued until some close.
-        log_.write("qvr-box-server: cannot accept more connections: " + std::system_category().message(errno));
+        log_.write("qvr-box-server: cannot accept more connections: " + std::system_category().message(error));
         acceptPausedUntil_ = Clock::now() + kTick;
         setAccepting(false);
       }
-      if (errno == EAGAIN || errno == EWOULDBLOCK || !accepting_) return;
-      continue;  // a connection reset while it waited, or a signal
+      // A connection reset while it waited, or a signal: the next one may be fine.
+      if (error == ECONNABORTED || error == EINTR || error == EPROTO || error == EPERM) continue;
+      return;
     }
     const auto* addr = reinterpret_cast<const sockaddr*>(&peer);
     std::string host = numericAddress(addr, length, false);

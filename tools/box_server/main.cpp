@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);  // a log reader gone ends the log, not the server
     std::cout << "listening on " << server.address() << std::endl;
     server.serve(stopping);
   } catch (const std::exception& e) {
