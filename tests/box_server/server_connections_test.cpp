@@ -108,6 +108,7 @@ TEST_F(BoxServerConnections, ServesAtOnceWhileAThousandSlowSocketsTrickle) {
   EXPECT_EQ(processStatus(server.pid(), "Threads"), threads);
   done = true;
   trickle.join();
+  RecordProperty("slowest_answer_ms", static_cast<int>(slowest.count()));
   EXPECT_EQ(servedInTime, kNormal) << "the slowest answer took " << slowest.count() << " ms";
   int waiting = 0;
   for (const int fd : slow) waiting += stillWaiting(fd);
