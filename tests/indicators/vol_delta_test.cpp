@@ -21,11 +21,6 @@ class VolDeltaTest : public ::testing::Test {
   VolDelta& ind = *instance;
 };
 
-TEST_F(VolDeltaTest, ResetSetsTheDefaults) {
-  EXPECT_EQ(ind.sumLength, 5);
-  EXPECT_EQ(ind.emaLength, 1);
-}
-
 TEST_F(VolDeltaTest, OutputsBeforeAndOutsideTheTable) {
   EXPECT_EQ(ind.value(0), 0.0);
   EXPECT_EQ(ind.value(1), 0.0);

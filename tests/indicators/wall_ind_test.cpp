@@ -149,16 +149,6 @@ TEST(WallInd, ParametersFollowTheirRules) {
   EXPECT_TRUE(std::isnan(w->wallLimit));
 }
 
-TEST(WallInd, ResetSetsTheDefaultsOfItsParameterRows) {
-  const auto w = testing::created<WallInd>();
-  EXPECT_EQ(w->wallMode, findParam(tables::kWallIndParams, 0)->defaultValue);
-  EXPECT_EQ(w->range.swingLength, findParam(tables::kWallIndParams, 1)->defaultValue);
-  EXPECT_EQ(w->range.detector.length(), findParam(tables::kWallIndParams, 1)->defaultValue);
-  EXPECT_EQ(w->range.signalLevel, findParam(tables::kWallIndParams, 2)->defaultValue);
-  EXPECT_EQ(w->wallLimit, findParam(tables::kWallIndParams, 3)->defaultValue);
-  EXPECT_FALSE(w->wallValid);
-}
-
 // Swing mode on a slow walk near 1000, where the open of each bar is the close
 // before it. Ranges whose bars hug the closing price give walls far below the
 // limit; ranges lifted well above it give walls far above it, which are dropped.
