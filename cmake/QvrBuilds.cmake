@@ -5,6 +5,8 @@
 # library (build/<name>/libQVRIndicators.so or build-windows/<name>/QVRIndicators.dll)
 # and the static library that the unit tests link hold both object sets.
 set(QVR_BUILD_NAMES full single-box standard early)
+# Per build, the boxes each SWINGRSI line downloads; 0: the build has no download.
+set(QVR_BOX_COUNTS 5 1 0 0)
 include(cmake/QvrBuildInfo.cmake)
 include(cmake/QvrExports.cmake)
 
