@@ -1,9 +1,12 @@
 // Every key's class lives in src/indicators/<name>.h and has tests of its own in
-// tests/indicators/<name>_test.cpp, <name> being the class name in snake case.
+// tests/indicators/<name>_test.cpp, <name> being the class name in snake case,
+// among them the comparison of every output read with its members (output_view.h).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -41,8 +44,13 @@ TEST(KeyFiles, EveryKeyHasItsClassFilesAndATestFileOfItsOwn) {
     for (const KeyInfo& k : keyCatalog(b)) {
       const std::string name = snakeCase(k.className);
       EXPECT_TRUE(std::filesystem::exists(tree / "src/indicators" / (name + ".h"))) << k.key << ": " << name << ".h";
-      EXPECT_TRUE(std::filesystem::exists(tree / "tests/indicators" / (name + "_test.cpp")))
-          << k.key << " has no tests/indicators/" << name << "_test.cpp";
+      const std::filesystem::path tests = tree / "tests/indicators" / (name + "_test.cpp");
+      std::ifstream in(tests);
+      EXPECT_TRUE(in.good()) << k.key << " has no tests/indicators/" << name << "_test.cpp";
+      std::stringstream text;
+      text << in.rdbuf();
+      EXPECT_NE(text.str().find("expectReadsMatch<" + std::string(k.className) + ">"), std::string::npos)
+          << name << "_test.cpp does not compare " << k.key << "'s reads with its members";
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/catalog.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -111,6 +112,11 @@ TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
   EXPECT_EQ(f->range.runningHigh, high);
   EXPECT_EQ(f->range.runningLow, low);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(f->value(k), before.values[k]);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(FloatPCL, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<FloatPCL>([](const FloatPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); }, {{0, 2}});
 }
 
 }  // namespace

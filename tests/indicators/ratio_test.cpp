@@ -10,6 +10,7 @@
 #include "support/bars.h"
 #include "support/ratio_scale_ends.h"
 #include "support/plain_window.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -133,6 +134,12 @@ TEST(Ratio, OnlyNewBarsAdvanceTheOscillator) {
   EXPECT_EQ(r->ratioSeries.at(1), ratio);
   EXPECT_EQ(r->rangeSeries.at(1), range);
   EXPECT_EQ(r->rangeSeries.at(0), 500.0 - 1.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(Ratio, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<Ratio>(
+      [](const Ratio& x, int i) { return i == 0 ? x.ratioSeries.at(0) : i == 1 ? x.signal : 0.0; }, {});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "indicators/static_pcl.h"
 #include "support/bars.h"
 #include "support/bits.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -49,6 +50,11 @@ TEST(StaticPCL, ANaNHighOrLowNeverEntersTheDayRange) {
   EXPECT_EQ(s->value(3), (8.0 + 12.0 + 11.0) / 3);
   EXPECT_EQ(s->dayHigh, 11.0);
   EXPECT_EQ(s->dayLow, 11.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(StaticPCL, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<StaticPCL>([](const StaticPCL& x, int i) { return testing::pivots(x.levels, i, -1.0); }, {});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/catalog.h"
 #include "indicators/float_pcl.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -152,6 +153,11 @@ TEST(SwingPCL, OnlyTheTenNewestRangesAreKept) {
   // Ranges 2 to 11: it is gone.
   EXPECT_LT(s->value(3), (1 + 1000 + bars[events[11] - 1].close) / 3 - 1);
   EXPECT_GT(s->value(3), 50.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(SwingPCL, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<SwingPCL>([](const SwingPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); }, {{0, 2}, {2, 3}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "support/value_area.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -139,6 +140,15 @@ TEST(SwingRSI, OutputsStayZeroUntilTheFirstQualifyingSignal) {
   }
   feedWithVolume(*s, events[0], bars[events[0]]);
   EXPECT_NE(outputs(*s), Profile{});
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(SwingRSI, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<SwingRSI>(
+      [](const SwingRSI& x, int i) {
+        return i == 0 ? x.profileLower : i == 1 ? x.profilePeak : i == 2 ? x.profileUpper : 0.0;
+      },
+      {{0, 2}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "support/bars.h"
 #include "support/plain_window.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -283,6 +284,17 @@ TEST(TSICombo, LargestTsiLengthsStayFinite) {
     ASSERT_TRUE(std::isfinite(c->value(1)));
   }
   EXPECT_NE(c->value(1), 0.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(TSICombo, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<TSICombo>(
+      [](const TSICombo& x, int i) {
+        const double flags[] = {x.tsiCalculator.tsi, x.tsiCalculator.signal, x.squeezeDetector.squeezeOn ? 1.0 : 0.0,
+                                x.walkSignal ? 1.0 : 0.0};
+        return i >= 0 && i < 4 ? flags[i] : 0.0;
+      },
+      {});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "components/price_profile.h"
 #include "components/swing_detector.h"
 #include "indicators/swing_bars.h"
+#include "output_view.h"
 
 // VEGA in the standard build (this program links it). The early build's
 // parameters and levels are tested in per_build/.
@@ -262,6 +263,20 @@ TEST(Vega, HostileBarsAndParametersAreCalculated) {
     }
   feedWithVolume(*v, ++n, {kNaN, kNaN, kNaN, kNaN});
   EXPECT_TRUE(std::isnan(v->value(9)));
+}
+
+double vegaTracker(const VegaPositionTracker& t, int i) {
+  const double named[] = {t.longExitPrice, t.shortExitPrice, t.longEntryPrice, t.stopOutput, t.shortEntryPrice,
+                          t.barHigh,       t.barLow,         t.targetOutput,   static_cast<double>(t.stateCode),
+                          static_cast<double>(t.stateCodeCopy), static_cast<double>(t.entrySignal),
+                          static_cast<double>(t.managed),       static_cast<double>(t.managedCopy)};
+  return i >= 4 && i <= 16 ? named[i - 4] : 0.0;
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(Vega, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<Vega>([](const Vega& x, int i) { return i == 2 ? x.output2 : vegaTracker(x.tracker, i); },
+                         {{6, 1}, {7, 1}, {1, 3}, {0, 1}});
 }
 
 }  // namespace

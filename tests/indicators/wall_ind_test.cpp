@@ -9,6 +9,7 @@
 
 #include "core/catalog.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -206,6 +207,16 @@ TEST(WallInd, DetectorIsFedInSwingModeOnly) {
   w->setParameter(0, 0);
   for (size_t i = 200; i < 300; ++i) feedNth(*w, i, bars[i], static_cast<int>(i / 10));
   EXPECT_EQ(w->range.detector.barsSeen(), 100);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(WallInd, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<WallInd>(
+      [](const WallInd& x, int i) {
+        if (!x.wallValid) return 0.0;
+        return i == 0 ? x.wallLow : i == 1 ? x.wallHigh : i == 2 ? x.wallScore : 0.0;
+      },
+      {{3, 1e9}});
 }
 
 }  // namespace
