@@ -5,6 +5,8 @@
 # library (build/<name>/libQVRIndicators.so or build-windows/<name>/QVRIndicators.dll)
 # and the static library that the unit tests link hold both object sets.
 set(QVR_BUILD_NAMES full single-box standard early)
+# The builds whose SWINGRSI downloads boxes.
+set(QVR_BOX_BUILDS full single-box)
 include(cmake/QvrBuildInfo.cmake)
 include(cmake/QvrExports.cmake)
 

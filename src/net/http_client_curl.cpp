@@ -42,7 +42,7 @@ class CurlHttpClient final : public HttpClient {
   }
 
   int readPiece(char* buffer, int capacity) noexcept override {
-    if (!added_) return -1;
+    if (!added_ || Clock::now() >= deadline_) return -1;
     if (pendingSize_ == 0 && paused_) {
       paused_ = false;
       curl_easy_pause(easy_, CURLPAUSE_CONT);  // hands the held bytes to onBody again
