@@ -219,7 +219,7 @@ DWORD WINAPI workerMain(void* parameter) {
     try {
       Worker(*start->transfer).run();
     } catch (...) {
-      // std::mutex failing: the caller's wait ends at the deadline
+      // out of memory or a failing lock: the caller's waits end at the deadline
     }
   }
   FreeLibraryAndExitThread(module, 0);
@@ -243,13 +243,15 @@ class WinInetHttpClient final : public HttpClient {
     InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
     transfer_->session = session;
     if (!startWorker()) {
-      close();
+      InternetCloseHandle(session);
+      transfer_.reset();
       return false;
     }
     return true;
   }
 
   bool openUrl(const std::string& url) noexcept override {
+    if (!transfer_) return false;
     try {
       std::unique_lock<std::mutex> lock(transfer_->mutex);
       transfer_->url = url;
@@ -263,7 +265,7 @@ class WinInetHttpClient final : public HttpClient {
   }
 
   int readPiece(char* buffer, int capacity) noexcept override {
-    if (capacity <= 0 || Clock::now() >= deadline_) return -1;
+    if (!transfer_ || capacity <= 0 || Clock::now() >= deadline_) return -1;
     try {
       Transfer& t = *transfer_;
       std::unique_lock<std::mutex> lock(t.mutex);
