@@ -5,9 +5,10 @@
 # library (build/<name>/libQVRIndicators.so or build-windows/<name>/QVRIndicators.dll)
 # and the static library that the unit tests link hold both object sets.
 set(QVR_BUILD_NAMES full single-box standard early)
-# The builds whose SWINGRSI downloads boxes.
-set(QVR_BOX_BUILDS full single-box)
+# Per build, the boxes each SWINGRSI line downloads; 0: the build has no download.
+set(QVR_BOX_COUNTS 5 1 0 0)
 include(cmake/QvrBuildInfo.cmake)
+include(cmake/QvrIndicatorClasses.cmake)
 include(cmake/QvrExports.cmake)
 
 file(GLOB_RECURSE QVR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)

@@ -50,9 +50,7 @@ class Vega : public BoundIndicator<Vega> {
   Vega() : BoundIndicator(kVolumes) { setOutputs(outputs, std::size(outputs)); }
 
   // The early build's rows are the others' but the last (17).
-  static constexpr std::span<const ParamInfo> kParams =
-      kBuild == Build::Early ? std::span<const ParamInfo>(tables::kVegaEarlyParams)
-                             : std::span<const ParamInfo>(tables::kVegaParams);
+  static constexpr std::span<const ParamInfo> kParams = tables::vegaParams(kBuild);
   static const std::span<const ParamBinding<Vega>> kBindings;
 
   // The rows' defaults; the tracker flat.

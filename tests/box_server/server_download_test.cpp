@@ -57,7 +57,7 @@ std::vector<double> downloadedBoxes(Build build, const std::string& address, con
   EXPECT_EQ(lib.setParameter(id, 4, interval), 1);
   for (const host::HostBar& b : host::randomWalkBars(5, 3)) EXPECT_EQ(host::feed(lib, id, b), 0);
   std::vector<double> values;
-  for (int i = 3; i < (build == Build::Full ? 23 : 7); ++i) values.push_back(lib.value(id, i));
+  for (int i = 3; i < 3 + 4 * boxCount(build); ++i) values.push_back(lib.value(id, i));
   return values;
 }
 
