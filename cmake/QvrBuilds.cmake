@@ -19,7 +19,7 @@ else()
   find_package(CURL REQUIRED)
 endif()
 set(QVR_PER_BUILD_SOURCES core/exports.cpp core/key_table.cpp indicators/swing_rsi.cpp indicators/vega.cpp
-    indicators/vega_position_tracker.cpp)
+    components/vega_position_tracker.cpp)
 list(TRANSFORM QVR_PER_BUILD_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 list(REMOVE_ITEM QVR_SOURCES ${QVR_PER_BUILD_SOURCES})
 

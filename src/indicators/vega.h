@@ -6,7 +6,7 @@
 #include "components/swing_detector.h"
 #include "core/build.h"
 #include "core/bound_indicator.h"
-#include "indicators/vega_position_tracker.h"
+#include "components/vega_position_tracker.h"
 
 namespace qvr {
 

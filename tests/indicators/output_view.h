@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "indicators/pivot_levels.h"
-#include "indicators/profile_map.h"
+#include "components/pivot_levels.h"
+#include "components/profile_map.h"
 #include "support/bars.h"
 
 namespace qvr::testing {
