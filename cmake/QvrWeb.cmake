@@ -4,7 +4,6 @@
 # single-box builds are not made: a browser has no blocking HTTP request for the
 # download inside a bar. qvrindicators.inline.mjs is the same module carrying the
 # .wasm files in itself, for pages opened from file://, which can fetch nothing.
-set(QVR_WEB_BUILDS standard early)
 
 # A C++ exception thrown inside a call must reach the entry point's catch: as
 # WebAssembly exceptions (Node 20 and Chromium run them), where emscripten's
@@ -26,25 +25,21 @@ function(qvr_web_wasm target name objects_target dir)
                         RUNTIME_OUTPUT_DIRECTORY ${dir}/${name})
 endfunction()
 
-# Called by QvrBuilds.cmake for each web build. The first one is also made with its
-# memory capped at 16 MiB, beside a copy of the module in limited-memory/, so that
-# the tests reach an allocation failure quickly.
+# Called by QvrBuilds.cmake for each build without a download. The first one is also
+# made with its memory capped at 16 MiB, beside a copy of the module in
+# limited-memory/, so that the tests reach an allocation failure quickly.
 function(qvr_web_module name objects_target)
   qvr_web_wasm(qvr_web_${name} ${name} ${objects_target} ${CMAKE_BINARY_DIR})
-  set_property(GLOBAL APPEND PROPERTY QVR_WEB_TARGETS qvr_web_${name})
-  list(GET QVR_WEB_BUILDS 0 first)
-  if(name STREQUAL first)
+  get_property(earlier GLOBAL PROPERTY QVR_WEB_BUILDS)
+  set_property(GLOBAL APPEND PROPERTY QVR_WEB_BUILDS ${name})
+  if(NOT earlier)
     qvr_web_wasm(qvr_web_limited_memory ${name} ${objects_target} ${CMAKE_BINARY_DIR}/limited-memory
                  -sMAXIMUM_MEMORY=16MB)
   endif()
 endfunction()
 
 include(cmake/QvrBuilds.cmake)
-foreach(name IN LISTS QVR_WEB_BUILDS)
-  if(NOT name IN_LIST QVR_BUILD_NAMES)
-    message(FATAL_ERROR "QVR_WEB_BUILDS names ${name}, which is none of the builds ${QVR_BUILD_NAMES}")
-  endif()
-endforeach()
+get_property(QVR_WEB_BUILDS GLOBAL PROPERTY QVR_WEB_BUILDS)
 
 # The module and its package, with the builds, the functions and the version written in.
 list(TRANSFORM QVR_WEB_BUILDS REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE quoted)
@@ -58,9 +53,10 @@ endforeach()
 configure_file(${CMAKE_BINARY_DIR}/qvrindicators.mjs ${CMAKE_BINARY_DIR}/limited-memory/qvrindicators.mjs COPYONLY)
 
 find_program(QVR_NODE NAMES node nodejs REQUIRED)
-get_property(qvr_web_targets GLOBAL PROPERTY QVR_WEB_TARGETS)
+set(qvr_web_targets "")
 set(qvr_wasm_files "")
 foreach(name IN LISTS QVR_WEB_BUILDS)
+  list(APPEND qvr_web_targets qvr_web_${name})
   list(APPEND qvr_wasm_files ${name}=$<TARGET_FILE:qvr_web_${name}>)
 endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/qvrindicators.inline.mjs
