@@ -18,12 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # pkg-config (FindCURL asks it first) reads the arm64 packages' files only.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/pkgconfig:/usr/share/pkgconfig)
 
-# Test programs built here run under qemu's user-mode emulator, with the cross
-# toolchain's loader (-L). That loader must get the C library it was built with:
-# the ld.so.cache would hand it the multiarch libc6:arm64 (which libcurl4:arm64
-# brings), a different revision, whose thread creation then loops forever.
-find_program(QVR_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static)
+# Test programs built here run under qemu's user-mode emulator (scripts/run-aarch64).
+find_program(QVR_QEMU_AARCH64 NAMES qemu-aarch64)
 if(QVR_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QVR_QEMU_AARCH64} -L /usr/aarch64-linux-gnu
-      -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-aarch64)
 endif()
