@@ -32,6 +32,10 @@ class OutputInfo:
     name: str
     meaning: str
     constant: bool = False
+    warmup: str = "bar 1"
+    """From which bar the output is defined, as docs/keys.md prints it."""
+    warmup_event: str = "none"
+    """The event it waits for ("none": a count of bars set by the parameters)."""
 
 
 @dataclass(frozen=True)
@@ -89,7 +93,8 @@ class Catalog:
                 for p in k["params"]
             )
             columns = tuple(OutputColumn(c["index"], c["name"]) for c in k["columns"])
-            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"], o["constant"]) for o in k["outputs"])
+            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"], o["constant"],
+                                      o["warmup"]["text"], o["warmup"]["event"]) for o in k["outputs"])
             self.keys[k["key"]] = KeyInfo(
                 k["key"], k["class"], params, columns, k["outside"],
                 k["description"], tuple(k["builds"]), k["build_differences"], outputs,

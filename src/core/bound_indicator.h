@@ -6,6 +6,7 @@
 
 #include "core/catalog.h"
 #include "core/indicator.h"
+#include "core/warmup_events.h"
 
 namespace qvr {
 
@@ -82,6 +83,23 @@ class BoundIndicator : public Indicator {
   // calls applyDefaults there.
   void reset() override { applyDefaults(); }
 
+  // The catalog row's warm-up of T::kOutputs, over the stored parameters, the
+  // bars as numbered (a skipped number is a stored copy) and the events T
+  // notes in warmupEvents(event), where its rows wait for one.
+  bool outputDefined(int index) const final {
+    const OutputInfo* row = findOutput(T::kOutputs, index);
+    if (row == nullptr) return true;
+    const T& self = static_cast<const T&>(*this);
+    const auto stored = [&](int p) { return storedParameter(p); };
+    if constexpr (requires { self.warmupEvents(WarmupEvent::None); }) {
+      const WarmupEvents& events = self.warmupEvents(row->warmup.event);
+      return warmupDone(row->warmup, stored, currentBar, events.count,
+                        [&](int64_t k) { return events.barsSince(k, currentBar); });
+    } else {
+      return warmupDone(row->warmup, stored, currentBar, 0, [](int64_t) { return int64_t{0}; });
+    }
+  }
+
  protected:
   // Every row with a default stores it as the row gives it: a whole number for
   // an integer slot, within its range but where the catalog says otherwise.
@@ -99,6 +117,17 @@ class BoundIndicator : public Indicator {
   }
 
  private:
+  // The value parameter index holds (0 for a one-way request).
+  double storedParameter(int index) const {
+    T& self = const_cast<T&>(static_cast<const T&>(*this));
+    for (const ParamBinding<T>& b : T::kBindings) {
+      if (b.index != index) continue;
+      if (b.kind == ParamBinding<T>::Kind::Int) return b.intSlot(self);
+      if (b.kind == ParamBinding<T>::Kind::Double) return b.doubleSlot(self);
+    }
+    return 0;
+  }
+
   static void storeValue(T& self, const ParamInfo& row, const ParamBinding<T>& b, double value) {
     if (b.kind == ParamBinding<T>::Kind::Int)
       b.intSlot(self) = paramInt(row, value);

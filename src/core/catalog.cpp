@@ -19,6 +19,12 @@ const ParamInfo* findParam(std::span<const ParamInfo> params, int index) {
   return nullptr;
 }
 
+const OutputInfo* findOutput(std::span<const OutputInfo> outputs, int index) {
+  for (const OutputInfo& o : outputs)
+    if (o.first <= index && index <= o.last) return &o;
+  return nullptr;
+}
+
 int paramInt(const ParamInfo& p, double value) {
   const int truncated = truncateToInt(value);
   switch (p.rule) {

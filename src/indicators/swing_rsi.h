@@ -42,7 +42,15 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
   static constexpr std::span<const ParamInfo> kParams =
       kBoxCount > 0 ? std::span<const ParamInfo>(tables::kSwingRsiBoxParams)
                     : std::span<const ParamInfo>(tables::kSwingRsiParams);
+  static constexpr std::span<const OutputInfo> kOutputs =
+      kBuild == Build::Full        ? std::span<const OutputInfo>(tables::kSwingRsiFullOutputs)
+      : kBuild == Build::SingleBox ? std::span<const OutputInfo>(tables::kSwingRsiSingleOutputs)
+                                   : std::span<const OutputInfo>(tables::kSwingRsiOutputs);
   static const std::span<const ParamBinding<SwingRSI>> kBindings;
+  WarmupEvents swings;     // profile rebuilds
+  WarmupEvents downloads;  // downloads that completed
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent e) const { return e == WarmupEvent::Download ? downloads : swings; }
   void reset() override;
   int calculate(bool newBar) override;
 
