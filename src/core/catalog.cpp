@@ -41,4 +41,9 @@ double paramDouble(const ParamInfo& p, double value) {
   return p.rule == ParamRule::ClampDouble ? clamp(value, p.low, p.high) : value;
 }
 
+double paramStored(const ParamInfo& p, double value) {
+  const bool integer = p.rule != ParamRule::ClampDouble && p.rule != ParamRule::Unclamped;
+  return integer ? paramInt(p, value) : paramDouble(p, value);
+}
+
 }  // namespace qvr

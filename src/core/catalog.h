@@ -209,14 +209,14 @@ inline constexpr OutputInfo kVegaOutputs[] = {
     {1, 1, "zero_1", "always 0, constant", true},
     {2, 2, "minus_one", "always -1, constant", true},
     {3, 3, "zero_3", "always 0, constant", true},
-    {4, 4, "long_exit_price", "close at which the last long closed after its target, price", false, kFirstSwing},
-    {5, 5, "short_exit_price", "close at which the last short closed after its target, price", false, kFirstSwing},
-    {6, 6, "long_entry_price", "entry of the last long: the higher of the open and the upper boundary, price", false, kFirstSwing},
-    {7, 7, "stop", "stop of the position last managed, price", false, kFirstSwing},
-    {8, 8, "short_entry_price", "entry of the last short: the lower of the open and the lower boundary, price", false, kFirstSwing},
+    {4, 4, "long_exit_price", "close at which the last long closed after its target, price"},
+    {5, 5, "short_exit_price", "close at which the last short closed after its target, price"},
+    {6, 6, "long_entry_price", "entry of the last long: the higher of the open and the upper boundary, price"},
+    {7, 7, "stop", "stop of the position last managed, price"},
+    {8, 8, "short_entry_price", "entry of the last short: the lower of the open and the lower boundary, price"},
     {9, 9, "bar_high", "high of the newest bar, price"},
     {10, 10, "bar_low", "low of the newest bar, price"},
-    {11, 11, "target", "target of the position last managed, price", false, kFirstSwing},
+    {11, 11, "target", "target of the position last managed, price"},
     {12, 12, "state_code", "1 closed, 2 nothing, 3 opened, 4 long held, 5 short held, 6 stopped, code"},
     {13, 13, "state_code_copy", "the same as state_code, code"},
     {14, 14, "entry_signal", "1 a long opened, 2 a short opened in this calculation, else 0, code"},
@@ -485,5 +485,7 @@ const OutputInfo* findOutput(std::span<const OutputInfo> outputs, int index);
 // A host value brought into the parameter's range by its rule.
 int paramInt(const ParamInfo& p, double value);
 double paramDouble(const ParamInfo& p, double value);
+// What an instance stores for a host value: paramInt where the rule truncates, else paramDouble.
+double paramStored(const ParamInfo& p, double value);
 
 }  // namespace qvr

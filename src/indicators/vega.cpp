@@ -77,7 +77,6 @@ int Vega::calculate(bool newBar) {
 
 // The value area of the newest swingLength + 1 bars.
 void Vega::rebuildProfile() {
-  swings.note(currentBar);
   double hist[kBuckets + 1];
   double low = 0.0;
   double high = 0.0;

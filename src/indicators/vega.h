@@ -55,9 +55,6 @@ class Vega : public BoundIndicator<Vega> {
                              : std::span<const ParamInfo>(tables::kVegaParams);
   static constexpr std::span<const OutputInfo> kOutputs = tables::kVegaOutputs;
   static const std::span<const ParamBinding<Vega>> kBindings;
-  WarmupEvents swings;  // profile rebuilds
-  // The events the warm-up of kOutputs counts.
-  const WarmupEvents& warmupEvents(WarmupEvent) const { return swings; }
 
   // The rows' defaults; the tracker flat.
   void reset() override;

@@ -13,6 +13,7 @@
 #include "core/catalog.h"
 #include "core/key_table.h"
 #include "support/bars.h"
+#include "support/warmup_settings.h"
 
 namespace qvr {
 namespace {
@@ -25,12 +26,10 @@ struct Parameters {
 
   double stored(int index) const {
     const ParamInfo* row = findParam(key.params, index);
-    for (const auto& [i, value] : set) {
-      if (i != index) continue;
-      const bool integer = row->rule != ParamRule::ClampDouble && row->rule != ParamRule::Unclamped;
-      return integer ? paramInt(*row, value) : paramDouble(*row, value);
-    }
-    return row->hasDefault ? row->defaultValue : 0;  // stored as given
+    double v = row->hasDefault ? row->defaultValue : 0;  // stored as given
+    for (const auto& [i, value] : set)
+      if (i == index) v = paramStored(*row, value);
+    return v;
   }
   double named(std::string_view name, double otherwise) const {
     for (const ParamInfo& p : key.params)
@@ -45,28 +44,12 @@ struct Counted {
   int64_t since(int64_t k, int32_t current) const { return current - bars[static_cast<size_t>(k - 1)] + 1; }
 };
 
-// Parameter sets per key beyond the defaults: every key without defaults gets
-// all of its parameters, and the window and event counts move away from theirs.
-std::vector<std::vector<std::pair<int, double>>> settingsOf(std::string_view key) {
-  if (key == "RATIO") return {{}, {{0, 12}, {1, 3}, {2, 7}}};
-  if (key == "VOLDELTA") return {{}, {{0, 9}, {1, 4}}};
-  if (key == "VIXDIFF") return {{{0, 3}, {1, 2}, {2, 4}, {3, 2}, {4, 3}}, {{0, 10}, {1, 5}, {2, 1}, {3, 5}, {4, 8}}};
-  if (key == "VDVRS") return {{{0, 3}, {1, 6}, {2, 2}, {3, 4}, {4, 5}}, {{0, 8}, {1, 2}, {2, 40}, {3, 4}, {4, 5}}};
-  if (key == "MARKETMAP") return {{}, {{1, 30}, {2, 4}}, {{1, 2}, {2, 45}}};
-  if (key == "SWINGMAP") return {{}, {{1, 3}, {2, 1}, {4, 1}}, {{1, 0}, {2, 0}}};
-  if (key == "SWINGPCL") return {{}, {{2, 4}}};
-  if (key == "FLOATPCL") return {{}, {{0, 3}, {1, 2}}};
-  if (key == "WALLIND") return {{}, {{0, 1}}};
-  if (key == "COMBO") return {{}, {{4, 150}, {7, 6}}, {{4, 0}, {7, -3}}};
-  return {{}};
-}
-
 TEST(Warmup, EveryOutputIsDefinedWhereItsCatalogRowSays) {
-  const std::vector<testing::Bar> walk = testing::randomWalk(23, 700);
+  const std::vector<testing::WarmupBar> bars = testing::warmupBars(700);
   const auto catalog = keyCatalog(kBuild);
   for (size_t k = 0; k < catalog.size(); ++k) {
     const KeyInfo& key = catalog[k];
-    for (const auto& setting : settingsOf(key.key)) {
+    for (const auto& setting : testing::warmupSettings(key.key)) {
       const Parameters params{key, setting};
       std::unique_ptr<Indicator> ind = createIndicator(static_cast<int>(k));
       ind->reset();
@@ -80,13 +63,10 @@ TEST(Warmup, EveryOutputIsDefinedWhereItsCatalogRowSays) {
       Counted dates, swings, ranges, window;
       int recorded = 0;
       int32_t previousDate = 0;
-      testing::Random volumes(3);
       std::vector<int> defined(key.outputs.size(), 0);
-      for (int32_t bar = 1; bar <= static_cast<int32_t>(walk.size()); ++bar) {
-        const testing::Bar& b = walk[static_cast<size_t>(bar - 1)];
-        const int32_t date = 20240102 + bar / 13;  // days of 13 bars
-        const double v1 = 100 + volumes.uniform() * 900, v2 = volumes.uniform() * 500;
-        ind->setBar({bar, date, 930 + bar % 13, b.open, b.high, b.low, b.close, v1, v2}, true);
+      for (const testing::WarmupBar& b : bars) {
+        const int32_t bar = b.bar, date = b.date;
+        ind->setBar({bar, date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, true);
 
         const bool newDate = date != previousDate;
         previousDate = date;
