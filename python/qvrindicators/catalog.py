@@ -62,14 +62,14 @@ class KeyInfo:
             if which == p.index if isinstance(which, numbers.Integral) else which == p.name:
                 return p
         known = ", ".join(f"{p.index} {p.name}" for p in self.params) or "none"
-        raise UnknownParameterError(f"key {self.key} has no parameter {which!r} (parameters: {known})")
+        raise UnknownParameterError(f"key {self.key} has no parameter {which!r} (parameters: {known})", which)
 
     def column(self, which):
         """The output column with index or name ``which``."""
         for c in self.columns:
             if which == c.index if isinstance(which, numbers.Integral) else which == c.name:
                 return c
-        raise UnknownParameterError(f"key {self.key} has no output {which!r}")
+        raise UnknownParameterError(f"key {self.key} has no output {which!r}", which)
 
     def meaning(self, which):
         """The one-line meaning, with its unit, of output column ``which`` (index or name)."""

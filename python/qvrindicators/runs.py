@@ -5,10 +5,13 @@ import pandas as pd
 
 from .batch import BarChecks, _run_arrays
 from .catalog import catalog
+from .compact import bucket_count, compact_names, feed_compact, has_profile
 from .checks import check_bars
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers, run_grouped
+from .lone_volume import warn_lone_volume
+from .parameters import runnable
 
 
 def _prepared(frame, sort, strict, volume_split, groups=None):
@@ -43,6 +46,7 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     instance of its own whose symbol is the group's name, as run would feed the
     group alone (time order holds within each group), on ``workers`` threads
     (default: the usable cores); the result holds the key's outputs only."""
+    warn_lone_volume(frame, [key], volume_split)
     groups = _groups(frame, by, workers)
     if groups is not None and symbol is not None:
         raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
@@ -98,11 +102,24 @@ def _groups(frame, by, workers):
     return Groups(frame, by, check_workers(workers))
 
 
+def _every_output(outputs):
+    if outputs not in (None, "all"):
+        raise BarsError(f"run_all takes outputs=None (the compact set) or outputs=\"all\", got {outputs!r}")
+    return outputs == "all"
+
+
 def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
-            by=None, workers=None):
+            by=None, workers=None, outputs=None):
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
     a MultiIndex (key, output): the listed ``keys``, or every key of the build.
-    ``params`` maps a key to its parameters; the rest is as for run."""
+    ``params`` maps a key to its parameters; the rest is as for run.
+
+    By default each key gives its principal columns (see compact.py: no constant
+    outputs, and a profile's window, peak and zone summary in place of its
+    per-bucket blocks); ``outputs="all"`` gives every output of every key. Keys
+    whose calculation parameters have no defaults (VIXDIFF, VDVRS) run only with
+    all of them in ``params``; otherwise they are left out with one
+    ParameterWarning naming them and their parameters."""
     table = catalog(build)
     chosen = list(keys) if keys is not None else [info.key for info in table]
     params = dict(params or {})
@@ -111,17 +128,27 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     unasked = set(params) - set(chosen)
     if unasked:
         raise UnknownKeyError(f"parameters for keys that are not run: {', '.join(sorted(unasked))}")
+    chosen = [info.key for info in runnable([table.key(key) for key in chosen], params)]
+    warn_lone_volume(frame, chosen, volume_split)
     groups = _groups(frame, by, workers)
     bars, order = _prepared(frame, sort, strict, volume_split, groups)
-    sizes = [len(table.key(key).columns) for key in chosen]
-    out = np.empty((sum(sizes), len(frame)))
-    names, start = [], 0
-    for i, (key, size) in enumerate(zip(chosen, sizes)):
+    everything = _every_output(outputs)
+    infos = [table.key(key) for key in chosen]
+    names = [(info.key, name) for info in infos
+             for name in (info.names if everything else compact_names(info))]
+    out = np.empty((len(names), len(frame)))
+    start = 0
+    for i, info in enumerate(infos):
         # The first key's feed checks the bars of the groups.
         grouped = dict(in_order=not sort and i == 0, strict=strict, checked=i == 0)
-        columns, _ = _feed(frame, key, bars, order, groups, grouped, out=out[start:start + size],
-                           params=params.get(key), updates=updates, build=build)
-        names += [(key, c.name) for c in columns]
-        start += size
+        block = out[start:start + (len(info.names) if everything else len(compact_names(info)))]
+        options = dict(params=params.get(info.key), updates=updates, build=build)
+        if everything:
+            _feed(frame, info.key, bars, order, groups, grouped, out=block, **options)
+        else:
+            feed_compact(info, bucket_count(info, options["params"]) if has_profile(info) else 0,
+                         lambda chosen, into: _feed(frame, info.key, bars, order, groups, grouped, out=into,
+                                                    outputs=chosen, **options), block)
+        start += len(block)
     columns = pd.MultiIndex.from_tuples(names, names=["key", "output"])
     return pd.DataFrame(out.T, index=frame.index, columns=columns, copy=False)

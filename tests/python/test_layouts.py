@@ -134,14 +134,25 @@ class Refused(unittest.TestCase):
 class RunAll(unittest.TestCase):
     def test_every_key_as_run_gives_it(self):
         frame, _ = sample_bars(rows=300)
-        params = {"MARKETMAP": {2: 40}, "VDVRS": {0: 5}}
-        got = qvr.run_all(frame, params=params, updates=2, build="standard")
+        params = {"MARKETMAP": {2: 40}, "VDVRS": dict.fromkeys(range(5), 5), "VIXDIFF": dict.fromkeys(range(5), 3)}
+        got = qvr.run_all(frame, params=params, updates=2, build="standard", outputs="all")
         keys = [k.key for k in qvr.catalog("standard")]
         self.assertEqual(list(got.columns.names), ["key", "output"])
         self.assertEqual(list(dict.fromkeys(got.columns.get_level_values("key"))), keys)
         for key in keys:
             with self.subTest(key=key):
                 assert_same(self, qvr.run(frame, key, params=params.get(key), updates=2, build="standard"), got[key])
+
+    def test_keys_without_defaults_are_left_out_with_one_warning(self):
+        frame, _ = sample_bars(rows=50)
+        with self.assertWarns(qvr.ParameterWarning) as w:
+            got = qvr.run_all(frame, keys=["RATIO", "VIXDIFF", "VDVRS"], params={"VDVRS": {0: 5, 1: 5}})
+        self.assertEqual(list(dict.fromkeys(got.columns.get_level_values("key"))), ["RATIO"])
+        self.assertEqual(str(w.warning), "left out, as their parameters have no defaults: VIXDIFF (momentum_length, "
+                         "smoothing_length, difference_length, stochastic_periods, signal_length); VDVRS "
+                         "(stochastic_periods, lookback_length, ratio_sum_length) (give them in params to run "
+                         "these keys)")
+        self.assertEqual(w.filename, __file__)
 
     def test_refusals(self):
         frame, _ = sample_bars(rows=5)
