@@ -5,6 +5,7 @@ functions; whole frames are fed by a compiled batch loop. What each key offers
 (parameters, named outputs) comes from the key catalog the package carries.
 """
 
+from . import accessor  # registers df.qvr
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
 from .errors import (BarsError, BarsWarning, LibraryNotFoundError, ParameterError, ParameterWarning, QvrError,
                      UnknownKeyError, UnknownParameterError)

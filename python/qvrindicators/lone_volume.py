@@ -6,6 +6,7 @@ from typing import Iterable
 import pandas as pd
 
 from .errors import BarsWarning
+from .stack import user_level
 
 # The keys whose outputs read volume2 apart from volume1 (their up and down
 # volume is volume1 - volume2); the others read only the sum.
@@ -22,4 +23,4 @@ def warn_lone_volume(frame: pd.DataFrame, keys: Iterable[str], volume_split: str
     if "volume" in names and "volume1" not in names and "volume2" not in names:
         warnings.warn(f"a lone volume column is fed as volume1 with volume2 0, so {' and '.join(readers)} "
                       "see no down volume; volume_split=\"close-location\" splits it by where the close lies",
-                      BarsWarning, stacklevel=3)
+                      BarsWarning, stacklevel=user_level())

@@ -11,6 +11,7 @@ from typing import List, Mapping, Optional, Sequence, Tuple, Union
 
 from .catalog import KeyInfo, ParamInfo
 from .errors import ParameterError, ParameterWarning
+from .stack import user_level
 
 ParamValue = Union[int, float]
 Params = Optional[Mapping[Union[int, str], ParamValue]]
@@ -54,7 +55,7 @@ def checked_params(info: KeyInfo, params: Params) -> List[Tuple[int, float]]:
         used = stored_value(p, value)
         if used != value and not (math.isnan(used) and math.isnan(value)) and p.rule != "exactly_one":
             warnings.warn(f"key {info.key}, parameter {p.name!r}: {_number(value)} is used as {_number(used)} "
-                          f"({_range(p)})", ParameterWarning, stacklevel=_caller_level())
+                          f"({_range(p)})", ParameterWarning, stacklevel=user_level())
         pairs.append((p.index, value))
     unset = unset_parameters(info, [i for i, _ in pairs])
     if unset:
@@ -75,7 +76,7 @@ def runnable(infos: Sequence[KeyInfo], params: Mapping[str, Params]) -> List[Key
         (left if unset else kept).append(unset_text(info, unset) if unset else info)
     if left:
         warnings.warn(f"left out, as their parameters have no defaults: {'; '.join(left)} "
-                      "(give them in params to run these keys)", ParameterWarning, stacklevel=_caller_level())
+                      "(give them in params to run these keys)", ParameterWarning, stacklevel=user_level())
     return kept
 
 
@@ -92,17 +93,6 @@ def _range(p: ParamInfo) -> str:
     if p.rule == "zero_or_one":
         return "0 or 1"
     return "whole numbers"
-
-
-def _caller_level() -> int:
-    """The stack level of the first frame outside this package, for warnings to point at the user's line."""
-    import sys
-
-    frame, level = sys._getframe(1), 1
-    package = __name__.rsplit(".", 1)[0]
-    while frame is not None and frame.f_globals.get("__name__", "").startswith(package):
-        frame, level = frame.f_back, level + 1
-    return level
 
 
 __all__ = ["checked_params", "runnable", "stored_value", "unset_parameters"]

@@ -4,12 +4,14 @@ import numpy as np
 import pandas as pd
 
 from .batch import BarChecks, _run_arrays
+from . import usage
 from .catalog import catalog
 from .compact import bucket_count, compact_names, feed_compact, has_profile
 from .checks import check_bars
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers, run_grouped
+from .layouts import accepting_layouts
 from .lone_volume import warn_lone_volume
 from .parameters import runnable
 
@@ -28,6 +30,7 @@ def _prepared(frame, sort, strict, volume_split, groups=None):
     return bars, None
 
 
+@accepting_layouts
 def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
         strict=False, volume_split="volume1", by=None, workers=None):
     """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
@@ -108,6 +111,7 @@ def _every_output(outputs):
     return outputs == "all"
 
 
+@accepting_layouts
 def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
             by=None, workers=None, outputs=None):
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
@@ -152,3 +156,7 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
         start += len(block)
     columns = pd.MultiIndex.from_tuples(names, names=["key", "output"])
     return pd.DataFrame(out.T, index=frame.index, columns=columns, copy=False)
+
+
+# The texts help() shows, written to stand alone.
+run.__doc__, run_all.__doc__ = usage.RUN, usage.RUN_ALL

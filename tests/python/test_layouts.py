@@ -107,7 +107,7 @@ class Refused(unittest.TestCase):
              "column 'datetime', row 'b': NaT is not a bar time"),
             (back, {}, "row 'c': bar time 20160101 1 goes back from row 'b''s (20160101 2); pass sort=True"),
             (frame.assign(time=[0, 1, 1, 2]), {}, "row 'c': bar time 20160101 1 repeats row 'b''s"),
-            (bare.set_index(pd.DatetimeIndex([when[0]] * 4)), {}, "repeats row Timestamp('2016-01-01 00:00:00')'s"),
+            (bare.set_index(pd.DatetimeIndex([when[0]] * 4)), {}, "row 2016-01-01: bar time 20160101 0 repeats row 2016-01-01's"),
             (frame, {"volume_split": "close-location"}, "volume_split applies to a lone volume column"),
             (frame.drop(columns=["volume2"]).rename(columns={"volume1": "volume"}), {"volume_split": "even"},
              "volume_split takes one of volume1, close-location, got 'even'"),
