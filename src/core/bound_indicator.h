@@ -79,6 +79,15 @@ class BoundIndicator : public Indicator {
     if (b.then) b.then(self);
   }
 
+  double parameterValue(int index) const final {
+    const ParamInfo* row = findParam(T::kParams, index);
+    if (row == nullptr || row->rule == ParamRule::ExactlyOne) return Indicator::parameterValue(index);
+    // The slots are reached through the bindings' references, only to be read.
+    T& self = const_cast<T&>(static_cast<const T&>(*this));
+    const ParamBinding<T>& b = T::kBindings[static_cast<size_t>(row - T::kParams.data())];
+    return b.kind == ParamBinding<T>::Kind::Int ? static_cast<double>(b.intSlot(self)) : b.doubleSlot(self);
+  }
+
   // Defaults only: a class with start values of its own overrides reset and
   // calls applyDefaults there.
   void reset() override { applyDefaults(); }
@@ -90,7 +99,7 @@ class BoundIndicator : public Indicator {
     const OutputInfo* row = findOutput(T::kOutputs, index);
     if (row == nullptr) return true;
     const T& self = static_cast<const T&>(*this);
-    const auto stored = [&](int p) { return storedParameter(p); };
+    const auto stored = [&](int p) { return parameterValue(p); };
     if constexpr (requires { self.warmupEvents(WarmupEvent::None); }) {
       const WarmupEvents& events = self.warmupEvents(row->warmup.event);
       return warmupDone(row->warmup, stored, currentBar, events.count,
@@ -117,17 +126,6 @@ class BoundIndicator : public Indicator {
   }
 
  private:
-  // The value parameter index holds (0 for a one-way request).
-  double storedParameter(int index) const {
-    T& self = const_cast<T&>(static_cast<const T&>(*this));
-    for (const ParamBinding<T>& b : T::kBindings) {
-      if (b.index != index) continue;
-      if (b.kind == ParamBinding<T>::Kind::Int) return b.intSlot(self);
-      if (b.kind == ParamBinding<T>::Kind::Double) return b.doubleSlot(self);
-    }
-    return 0;
-  }
-
   static void storeValue(T& self, const ParamInfo& row, const ParamBinding<T>& b, double value) {
     if (b.kind == ParamBinding<T>::Kind::Int)
       b.intSlot(self) = paramInt(row, value);

@@ -3,7 +3,7 @@
 #include "core/catalog.h"
 #include "core/indicator.h"
 #include "core/warmup_events.h"
-#include "indicators/pivot_levels.h"
+#include "components/pivot_levels.h"
 
 namespace qvr {
 

@@ -8,7 +8,7 @@
 
 #include "bars_csv.h"
 #include "core/catalog.h"
-#include "library.h"
+#include "library_calls.h"
 #include "options.h"
 #include "output_columns.h"
 #include "warmup_mask.h"
@@ -47,7 +47,7 @@ class Replayer {
   // The instance added last writes nan for its outputs' warm-up (--warmup nan).
   void maskWarmup(const qvr::KeyInfo& key, const std::vector<std::pair<int, double>>& params);
   void writeHeaders();
-  void feed(const CsvBar& bar);
+  void feed(const HostBar& bar);
   const std::vector<KeyReplay>& replays() const { return replays_; }
 
  private:

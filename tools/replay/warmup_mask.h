@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/catalog.h"
-#include "library.h"
+#include "library_calls.h"
 
 // The catalog's warm-up of one instance as a host of the seven functions can
 // follow it (--warmup nan): counts from the parameters it set and the bars it
