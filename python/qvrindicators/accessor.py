@@ -1,12 +1,11 @@
 """``df.qvr``: run and run_all as methods of the frame of bars."""
 
-from typing import Any, Iterable, Mapping, Optional, Union
+from typing import Any, Iterable, Mapping, Optional
 
 import pandas as pd
 
 from . import runs
-
-Params = Optional[Mapping[Union[int, str], float]]
+from .parameters import Params
 
 
 @pd.api.extensions.register_dataframe_accessor("qvr")

@@ -1,19 +1,21 @@
 """Indicators over whole frames of bars, fed by the compiled batch loop."""
 
+from typing import Hashable, Iterable, Mapping, Optional, Sequence, Union
+
 import numpy as np
 import pandas as pd
 
-from .batch import BarChecks, _run_arrays
 from . import usage
+from .batch import BarChecks, _run_arrays
 from .catalog import catalog
-from .compact import bucket_count, compact_names, feed_compact, has_profile
 from .checks import check_bars
+from .compact import bucket_count, compact_names, feed_compact, has_profile
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers, run_grouped
 from .layouts import accepting_layouts
 from .lone_volume import warn_lone_volume
-from .parameters import runnable
+from .parameters import Params, runnable
 
 
 def _prepared(frame, sort, strict, volume_split, groups=None):
@@ -31,8 +33,10 @@ def _prepared(frame, sort, strict, volume_split, groups=None):
 
 
 @accepting_layouts
-def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
-        strict=False, volume_split="volume1", by=None, workers=None):
+def run(frame: pd.DataFrame, key: str, params: Params = None, updates: int = 0, symbol: Optional[str] = None,
+        build: str = "full", library: Optional[str] = None, outputs: Optional[Sequence[Union[int, str]]] = None,
+        sort: bool = False, strict: bool = False, volume_split: str = "volume1", by: Optional[Hashable] = None,
+        workers: Optional[int] = None) -> pd.DataFrame:
     """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
     outputs after each bar as a DataFrame with named columns, indexed like
     ``frame`` (row by row, also with ``sort``).
@@ -112,8 +116,10 @@ def _every_output(outputs):
 
 
 @accepting_layouts
-def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
-            by=None, workers=None, outputs=None):
+def run_all(frame: pd.DataFrame, keys: Optional[Iterable[str]] = None, params: Optional[Mapping[str, Params]] = None,
+            updates: int = 0, build: str = "full", sort: bool = False, strict: bool = False,
+            volume_split: str = "volume1", by: Optional[Hashable] = None, workers: Optional[int] = None,
+            outputs: Optional[str] = None) -> pd.DataFrame:
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
     a MultiIndex (key, output): the listed ``keys``, or every key of the build.
     ``params`` maps a key to its parameters; the rest is as for run.
