@@ -110,6 +110,17 @@ class BoundIndicator : public Indicator {
   }
 
  protected:
+  // Notes an event of kind at the newest bar where the warm-up of T's rows
+  // counts it: at or after the bar its rows' `from` names.
+  void noteWarmupEvent(WarmupEvents& events, WarmupEvent kind) const {
+    for (const OutputInfo& o : T::kOutputs)
+      if (o.warmup.event == kind) {
+        if (currentBar >= warmupCount(o.warmup.from, [&](int p) { return parameterValue(p); }))
+          events.note(currentBar);
+        return;
+      }
+  }
+
   // Every row with a default stores it as the row gives it: a whole number for
   // an integer slot, within its range but where the catalog says otherwise.
   void applyDefaults() {

@@ -54,14 +54,15 @@ struct WarmupCount {
 enum class WarmupEvent { None, NewDate, Swing, RangeEnd, WindowSwings, Download };
 
 // From which bar an output is defined. Without an event: once `bars` new bars
-// were stored. With one: once `events` events came (never while that count is
-// below 1), and `bars` bars more, the bar of the last of them counting as the
-// first. Before that a window still holds bars that were never fed, or the
-// output holds its start value.
+// were stored. With one: once `events` events came at bar `from` or later (never
+// while that count is below 1), and `bars` bars more, the bar of the last of
+// them counting as the first. Before that a window still holds bars that were
+// never fed, or the output holds its start value.
 struct Warmup {
   WarmupCount bars;
   WarmupEvent event = WarmupEvent::None;
   WarmupCount events;
+  WarmupCount from;  // events before this bar do not count: what they built read unfilled windows
 };
 
 // Outputs first..last. A range's name and meaning hold "{j}" and "j", standing
@@ -83,9 +84,9 @@ constexpr WarmupCount within(WarmupCount c, int low, int high) {
   c.high = high;
   return c;
 }
-constexpr Warmup afterBars(WarmupCount bars) { return {bars, WarmupEvent::None, {}}; }
-constexpr Warmup afterEvents(WarmupEvent event, WarmupCount events, WarmupCount bars = {}) {
-  return {bars, event, events};
+constexpr Warmup afterBars(WarmupCount bars) { return {bars, WarmupEvent::None, {}, {}}; }
+constexpr Warmup afterEvents(WarmupEvent event, WarmupCount events, WarmupCount bars = {}, WarmupCount from = {}) {
+  return {bars, event, events, from};
 }
 
 // What an output index outside the table answers.
@@ -108,7 +109,8 @@ namespace tables {
 using R = ParamRule;
 inline constexpr double kNone = 0;
 
-inline constexpr Warmup kFirstSwing = afterEvents(WarmupEvent::Swing, plus(1));
+// The first profile built once profile_window + 1 bars are there to fill it.
+inline constexpr Warmup kFirstFullProfile = afterEvents(WarmupEvent::Swing, plus(1), {}, plus(1, 2));
 inline constexpr Warmup kFirstDownload = afterEvents(WarmupEvent::Download, plus(1));
 
 // The ten pivot levels; each key's levels wait for its own event.
@@ -247,9 +249,9 @@ constexpr std::span<const ParamInfo> vegaParams(Build b) {
 }
 // The value area, then four rows per downloaded box; a build takes the rows of its boxes.
 inline constexpr OutputInfo kSwingRsiOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price", false, kFirstSwing},
-    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price", false, kFirstSwing},
-    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price", false, kFirstSwing},
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price", false, kFirstFullProfile},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price", false, kFirstFullProfile},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price", false, kFirstFullProfile},
     {3, 3, "box1_marker", "marker the box server sends with box 1, code", false, kFirstDownload},
     {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price", false, kFirstDownload},
     {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price", false, kFirstDownload},
@@ -299,7 +301,7 @@ inline constexpr ParamInfo kVdvrsParams[] = {
     {3, "lookback_length", R::ClampInt, 1, 299, false, kNone, "bars for the highest high and lowest low"},
     {4, "ratio_sum_length", R::ClampInt, 1, 299, false, kNone, "range and position values summed"}};
 inline constexpr OutputInfo kVdvrsOutputs[] = {
-    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume", false, afterEvents(WarmupEvent::NewDate, within(plus(1, 2), 1, 20), plus(0, 1))},
+    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume", false, afterEvents(WarmupEvent::NewDate, within(plus(1, 2), 1, 20), plus(0, 1), plus(-1, 3, 4))},
 };
 
 inline constexpr ParamInfo kVixDiffParams[] = {
@@ -309,8 +311,8 @@ inline constexpr ParamInfo kVixDiffParams[] = {
     {3, "stochastic_periods", R::ClampInt, 1, 19, false, kNone, "days in both stochastic ranges"},
     {4, "signal_length", R::ClampInt, 1, 299, false, kNone, "oscillator values averaged into the signal"}};
 inline constexpr OutputInfo kVixDiffOutputs[] = {
-    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-1, 1, 2))},
-    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-2, 1, 2, 4))},
+    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-1, 1, 2), plus(1, 0))},
+    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-2, 1, 2, 4), plus(1, 0))},
 };
 
 inline constexpr ParamInfo kComboParams[] = {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -79,11 +80,15 @@ TEST(Warmup, EveryOutputIsDefinedWhereItsCatalogRowSays) {
         for (size_t o = 0; o < key.outputs.size(); ++o) {
           const Warmup& w = key.outputs[o].warmup;
           const Counted none;
-          const Counted& events = w.event == WarmupEvent::NewDate    ? dates
-                                  : w.event == WarmupEvent::Swing    ? swings
-                                  : w.event == WarmupEvent::RangeEnd ? ranges
-                                  : w.event == WarmupEvent::WindowSwings ? window
-                                                                         : none;  // no download here
+          const Counted& all = w.event == WarmupEvent::NewDate        ? dates
+                               : w.event == WarmupEvent::Swing        ? swings
+                               : w.event == WarmupEvent::RangeEnd     ? ranges
+                               : w.event == WarmupEvent::WindowSwings ? window
+                                                                      : none;  // no download here
+          Counted events;  // those from the row's bar on
+          const int64_t from = warmupCount(w.from, [&](int p) { return params.stored(p); });
+          std::copy_if(all.bars.begin(), all.bars.end(), std::back_inserter(events.bars),
+                       [&](int32_t at) { return at >= from; });
           const bool expected = warmupDone(
               w, [&](int p) { return params.stored(p); }, bar, static_cast<int64_t>(events.bars.size()),
               [&](int64_t n) { return events.since(n, bar); });

@@ -99,7 +99,7 @@ std::string countJson(const qvr::WarmupCount& c) {
 // The warm-up's rule, and its text for readers.
 std::string warmupJson(const qvr::KeyInfo& k, const qvr::Warmup& w) {
   return "{\"event\": \"" + std::string(warmupEventName(w.event)) + "\", \"events\": " + countJson(w.events) +
-         ", \"bars\": " + countJson(w.bars) + ", \"text\": " + jsonString(warmupText(k, w).c_str()) + "}";
+         ", \"bars\": " + countJson(w.bars) + ", \"from\": " + countJson(w.from) + ", \"text\": " + jsonString(warmupText(k, w).c_str()) + "}";
 }
 
 std::string padded(std::string s, size_t width) {

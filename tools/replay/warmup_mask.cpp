@@ -57,8 +57,14 @@ void WarmupMask::noteBar(int32_t bar, int32_t date) {
     } else {
       happened = newDate;
     }
-    if (happened) e.bars.push_back(bars_);
+    if (happened && bars_ >= fromBar(e.event)) e.bars.push_back(bars_);
   }
+}
+
+int64_t WarmupMask::fromBar(WarmupEvent e) const {
+  for (const qvr::OutputInfo& o : key_.outputs)
+    if (o.warmup.event == e) return qvr::warmupCount(o.warmup.from, [&](int p) { return stored(p); });
+  return 0;
 }
 
 const WarmupMask::Events& WarmupMask::eventsOf(WarmupEvent e) const {

@@ -33,6 +33,8 @@ class WarmupMask {
     std::vector<int32_t> bars;     // the bar of each event
   };
   double stored(int index) const;
+  // The bar from which events of e count.
+  int64_t fromBar(qvr::WarmupEvent e) const;
   const Events& eventsOf(qvr::WarmupEvent e) const;
 
   const QvrLibrary& lib_;

@@ -70,6 +70,7 @@ std::string warmupText(const qvr::KeyInfo& key, const qvr::Warmup& w) {
   const bool plain = count.size() == 1 && count[0] >= '1' && count[0] <= '3';
   std::string text = plain ? kOrdinals[count[0] - '0'] + std::string(eventText(w.event))
                            : std::string(eventText(w.event)) + " no. " + count;
+  if (!isZero(w.from)) text += " at bar " + countText(key, w.from) + " or later";
   if (!isZero(w.bars)) text += ", then its bar " + countText(key, w.bars);
   return text;
 }
