@@ -1,6 +1,7 @@
 // The replay tool's --warmup nan follows the catalog's warm-up from what a host
 // of the seven functions sees; the instances themselves know it. Over every key
-// of the full build, the tool's answer is the instance's, bar by bar, but where
+// of the full build, with and without forming bars, the tool's answer is the
+// instance's, bar by bar, but where
 // it cannot see an event (WALLIND's swings in mode 1, when the wall stays as it
 // was): there it may only answer later, never earlier.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "core/catalog.h"
 #include "core/registry.h"
+#include "forming_bar.h"
 #include "qvr/indicators.h"
 #include "support/warmup_settings.h"
 #include "warmup_mask.h"
@@ -32,6 +34,7 @@ TEST(WarmupMask, AnswersAsTheInstanceDoes) {
   const auto bars = qvr::testing::warmupBars(700);
   int masked = 0;  // answers of "not yet defined"
   for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full)) {
+    for (const int calls : {1, 3})  // each bar in one call, or formed over three as a live host sends it
     for (const auto& setting : qvr::testing::warmupSettings(key.key)) {
       const int id = lib.init("warmup test", key.key, "TEST");
       ASSERT_GE(id, 0) << key.key;
@@ -40,7 +43,9 @@ TEST(WarmupMask, AnswersAsTheInstanceDoes) {
       const qvr::Indicator* instance = qvr::IndicatorRegistry::find(id);
       const bool swingRanges = std::string_view(key.key) == "WALLIND" && !setting.empty();
       for (const auto& b : bars) {
-        lib.setBar(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
+        for (int call = 1; call <= calls; ++call)
+          feed(lib, id, formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2},
+                                   call, calls));
         mask.noteBar(b.bar, b.date);
         for (const qvr::OutputInfo& o : key.outputs)
           for (int out = o.first; out <= o.last; ++out) {
