@@ -60,8 +60,8 @@ def checked_params(info: KeyInfo, params: Params) -> List[Tuple[int, float]]:
     unset = unset_parameters(info, [i for i, _ in pairs])
     if unset:
         names = ", ".join(p.name for p in unset)
-        raise ParameterError(f"key {info.key} has no defaults for {names}: give them in params, "
-                             f"e.g. params={{{unset[0].name!r}: ...}}", unset[0].name)
+        raise ParameterError(f"key {info.key} has no defaults for {names}: set each (params={{{unset[0].name!r}: "
+                             f"...}}, or --param NAME=VALUE on the command line)", unset[0].name)
     return pairs
 
 

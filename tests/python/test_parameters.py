@@ -2,12 +2,15 @@
 values the key changes warn with what is used, and a lone volume column says what
 it means for the keys that read volume2."""
 
+import os
+import subprocess
+import sys
 import unittest
 import warnings
 
 import qvrindicators as qvr
 from qvrindicators.parameters import stored_value
-from support import sample_bars
+from support import SampleFile, sample_bars
 
 
 class Parameters(unittest.TestCase):
@@ -23,7 +26,7 @@ class Parameters(unittest.TestCase):
             ("RATIO", {"nope": 3}, qvr.UnknownParameterError, "nope", "key RATIO has no parameter 'nope'"),
             ("VIXDIFF", None, qvr.ParameterError, "momentum_length",
              "key VIXDIFF has no defaults for momentum_length, smoothing_length, difference_length, "
-             "stochastic_periods, signal_length: give them in params"),
+             "stochastic_periods, signal_length: set each (params={'momentum_length': ...}"),
             ("VDVRS", dict.fromkeys(range(4), 5), qvr.ParameterError, "ratio_sum_length",
              "key VDVRS has no defaults for ratio_sum_length"),
         ]
@@ -75,6 +78,31 @@ class Parameters(unittest.TestCase):
             warnings.simplefilter("error")
             qvr.run(lone, "RATIO")
             qvr.run(lone, "VOLDELTA", volume_split="close-location")
+
+
+class CommandLine(SampleFile):
+    rows = 120
+
+    def charts(self, *args):
+        done = subprocess.run([sys.executable, "-m", "qvrindicators", *map(str, args)], capture_output=True, text=True,
+                              env={**os.environ, "PYTHONWARNINGS": "default"})
+        return done.returncode, done.stderr
+
+    def test_a_chart_of_a_key_without_defaults_names_its_parameters(self):
+        status, err = self.charts("chart", self.bars, "--key", "VIXDIFF", "-o", self.out / "v.png")
+        self.assertEqual(status, 1)
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertIn("key VIXDIFF has no defaults for momentum_length, smoothing_length", err)
+        self.assertFalse((self.out / "v.png").exists())
+
+    def test_charts_leave_such_keys_out_with_one_warning(self):
+        status, err = self.charts("charts", self.bars, "-o", self.out / "all", "--param", "VDVRS:0=5")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.count("ParameterWarning"), 1, err)
+        self.assertIn("VIXDIFF (momentum_length", err)
+        self.assertIn("VDVRS (average_length", err)
+        drawn = {p.stem for p in (self.out / "all").glob("*.png")}
+        self.assertEqual(drawn, {k.key for k in qvr.catalog()} - {"VIXDIFF", "VDVRS"})
 
 
 if __name__ == "__main__":
