@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/catalog.h"
 
 #include "qvr/version.h"
@@ -218,7 +220,7 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   EXPECT_NE(text.out.find("\nVEGA (Vega)\n"), std::string::npos);
   const RunResult json = run("--list --json --library '" + std::string(QVR_BUILD_TREE) + "/single-box/libQVRIndicators.so'");
   ASSERT_EQ(json.status, 0);
-  EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["build"], "single-box");
   EXPECT_TRUE(json.errLines.empty());
 }
 
