@@ -1,6 +1,5 @@
 #include "replay.h"
 
-#include "forming_bar.h"
 #include "number_text.h"
 
 namespace {
@@ -63,12 +62,7 @@ void Replayer::writeHeaders() {
   }
 }
 
-void Replayer::feed(const CsvBar& bar) {
-  for (int call = 1; call <= calls_; ++call) {
-    const CsvBar b = formingBar(bar, call, calls_);
-    for (const KeyReplay& r : replays_)
-      lib_.setBar(r.id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
-  }
+void Replayer::writeRows(const CsvBar& bar) {
   for (const KeyReplay& r : replays_) {
     line_ = std::to_string(bar.date) + "," + std::to_string(bar.time);
     for (const auto& c : r.columns) {
