@@ -6,7 +6,8 @@ functions; whole frames are fed by a compiled batch loop. What each key offers
 """
 
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
-from .errors import BarsError, BarsWarning, LibraryNotFoundError, QvrError, UnknownKeyError, UnknownParameterError
+from .errors import (BarsError, BarsWarning, DownloadError, DownloadWarning, LibraryNotFoundError, QvrError,
+                     UnknownKeyError, UnknownParameterError)
 from .frame import forming_bar, read_bars
 from .indicator import Indicator
 from .locate import VERSION as __version__
@@ -16,6 +17,8 @@ __all__ = [
     "BarsError",
     "BarsWarning",
     "Catalog",
+    "DownloadError",
+    "DownloadWarning",
     "Indicator",
     "KeyInfo",
     "LibraryNotFoundError",
