@@ -8,7 +8,8 @@ functions; whole frames are fed by a compiled batch loop. What each key offers
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
 from .errors import (BarsError, BarsWarning, DownloadError, DownloadWarning, LibraryNotFoundError, QvrError,
                      UnknownKeyError, UnknownParameterError)
-from .frame import forming_bar, read_bars
+from .bar_file import read_bars
+from .frame import forming_bar
 from .indicator import Indicator
 from .locate import VERSION as __version__
 from .runs import run, run_all

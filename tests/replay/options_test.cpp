@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--key", "STATICPCL", "--param"}, "option --param needs a value"},
                       ArgsCase{{"--key=STATICPCL", "--param", "0=1", "--param", "1=2", "b.csv"}, ""},
                       ArgsCase{{"--key", "STATICPCL", "--frobnicate=1", "b.csv"}, "unknown option --frobnicate"},
-                      ArgsCase{{"--version", "--key", "X"}, ""}));
+                      ArgsCase{{"--version", "--key", "X"}, ""},
+                      ArgsCase{{"--key", "K", "--volume-split", "close-location", "b.csv"}, ""},
+                      ArgsCase{{"--key", "K", "--volume-split", "even", "b.csv"},
+                               "--volume-split takes volume1 or close-location, got 'even'"}));
 
 // Each --param is one setting, kept in order; it never takes the bars file.
 TEST(Options, ParamsAreTakenOneEach) {
@@ -105,7 +108,7 @@ TEST(Options, UsageNamesEveryOption) {
   printUsage(out);
   const std::string text = out.str();
   for (const char* option : {"--key KEY", "--all DIR", "--list", "--json", "--symbol TEXT", "--param P=V",
-                             "--outputs LIST", "--updates K", "--strict", "--library PATH", "--build NAME",
+                             "--outputs LIST", "--updates K", "--volume-split HOW", "--strict", "--library PATH", "--build NAME",
                              "--version", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
   EXPECT_NE(text.find(buildNameList()), std::string::npos);

@@ -117,7 +117,7 @@ TEST_F(ReplayTool, MalformedLineEndsTheRunWithoutAPartialRow) {
 
 struct BadRunCase {
   const char* name;
-  const char* args;  // {bars} is a good bars file, {bad} one with an unknown column, {dir} the test directory
+  const char* args;  // {bars} is a good bars file, {bad} one without volumes, {dir} the test directory
   int status;
   const char* error;
 };
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRunCase{"UnknownKey", "--key staticpcl {bars}", 1, "unknown key 'staticpcl'"},
         BadRunCase{"MissingFile", "--key STATICPCL {dir}/none.csv", 1, "{dir}/none.csv: cannot open file"},
-        BadRunCase{"UnknownColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: unknown column 'vol'"},
+        BadRunCase{"NoVolumeColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: missing column 'volume1'"},
         BadRunCase{"LibraryNotLoadable", "--key STATICPCL --library {dir}/not-a-library.so {bars}", 1,
                    "cannot load library {dir}/not-a-library.so"},
         BadRunCase{"LibraryMissing", "--key STATICPCL --library {dir}/none.so {bars}", 1,

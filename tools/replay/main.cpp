@@ -164,7 +164,7 @@ Outcome run(const Options& o) {
 
   BarsInput input;
   if (!openBars(o.csv, input)) return fail(o.csv + ": cannot open file");
-  BarsCsvReader reader(*input.in, input.name);
+  BarsCsvReader reader(*input.in, input.name, o.volumeSplit);
   std::string error;
   if (!reader.readHeader(error)) return fail(error);
   // Nothing is written, and no file made, for a file without bars.

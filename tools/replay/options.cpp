@@ -68,6 +68,7 @@ struct CommandLine {
   std::vector<std::string> files;
   std::vector<std::string> paramTexts;
   std::string updatesText;
+  std::string splitText;
   bool list = false;
 
   explicit CommandLine(Options& o) {
@@ -91,6 +92,9 @@ struct CommandLine {
           "outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110 (default: the key's outputs; "
           "with --key only)");
     value("--updates", updatesText, "K", "feed each bar as K calls while it forms, as a live host does");
+    value("--volume-split", splitText, "HOW",
+          "how a lone volume column is split: volume1 (all of it volume1, volume2 0; the default) or "
+          "close-location (volume1 the share given by where the close lies in the bar's range)");
     app.add_flag("--strict", o.strict,
                  "stop at the first suspect row (NaN or infinite numbers, prices outside the bar's range, negative "
                  "volumes, time going backwards, a bar number the feed drops, a failed download) with exit code 2; "
@@ -172,6 +176,13 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       error = "--updates takes a count from 0 to " + std::to_string(kMaxUpdates) + ", got '" + text + "'";
       return false;
     }
+  }
+  if (line.app.count("--volume-split") > 0) {
+    if (line.splitText != "volume1" && line.splitText != "close-location") {
+      error = "--volume-split takes volume1 or close-location, got '" + line.splitText + "'";
+      return false;
+    }
+    o.volumeSplit = line.splitText == "volume1" ? VolumeSplit::Volume1 : VolumeSplit::CloseLocation;
   }
   for (const std::string& text : line.paramTexts) {
     ParamSetting p;
