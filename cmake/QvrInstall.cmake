@@ -23,7 +23,7 @@ target_compile_definitions(qvr-replay PRIVATE QVR_INSTALLED_LIBRARY_DIRECTORY="$
 install(TARGETS qvr-replay RUNTIME DESTINATION ${QVR_INSTALL_BINDIR})
 
 file(GLOB qvr_public_headers ${PROJECT_SOURCE_DIR}/include/qvr/*)
-install(FILES ${qvr_public_headers} DESTINATION include/qvr)
+install(FILES ${qvr_public_headers} ${QVR_VERSION_HEADER} DESTINATION include/qvr)
 
 file(RELATIVE_PATH qvr_prefix_from_pc /${QVR_INSTALL_PCDIR} /)
 string(REGEX REPLACE "/$" "" qvr_prefix_from_pc ${qvr_prefix_from_pc})
