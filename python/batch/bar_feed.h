@@ -129,7 +129,7 @@ inline int feedRow(SetBarFunction setBar, ValueFunction value, int id, const Bar
                     int32_t calls, const OutputSlots& slots, double* out) {
   int result = 0;
   if (calls > 1) {
-    CsvBar b;
+    HostBar b;
     b.bar = bar;
     b.date = bars.date[row];
     b.time = bars.time[row];
@@ -140,7 +140,7 @@ inline int feedRow(SetBarFunction setBar, ValueFunction value, int id, const Bar
     b.volume1 = bars.volume1[row];
     b.volume2 = bars.volume2[row];
     for (int call = 1; call < calls; ++call) {
-      const CsvBar f = formingBar(b, call, calls);
+      const HostBar f = formingBar(b, call, calls);
       const int r = setBar(id, f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2);
       if (result == 0) result = r;
     }

@@ -35,7 +35,7 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
   return s;
 }
 
-std::string barText(const CsvBar& b) {
+std::string barText(const HostBar& b) {
   std::ostringstream out;
   out << b.bar << "," << b.date << "," << b.time;
   for (double v : {b.open, b.high, b.low, b.close, b.volume1, b.volume2}) {
@@ -50,7 +50,7 @@ std::string barText(const CsvBar& b) {
 std::string expectedText(const std::string& row) {
   std::istringstream in(row);
   std::string cell;
-  CsvBar b;
+  HostBar b;
   int* const ints[] = {&b.bar, &b.date, &b.time};
   double* const reals[] = {&b.open, &b.high, &b.low, &b.close, &b.volume1, &b.volume2};
   for (int i = 0; std::getline(in, cell, ','); ++i) {
@@ -78,7 +78,7 @@ TEST(BarFiles, EveryCaseReadsAsTabled) {
     std::string error;
     std::vector<std::string> bars;
     if (reader.readHeader(error)) {
-      CsvBar b;
+      HostBar b;
       while (reader.next(b, error)) bars.push_back(barText(b));
       if (error.empty() && bars.empty()) error = "no bars in " + file.string();
     }

@@ -22,7 +22,7 @@ bool blank(const std::string& line) { return line.find_first_not_of(" \t") == st
 
 }  // namespace
 
-void closeLocationSplit(CsvBar& b, double volume) {
+void closeLocationSplit(HostBar& b, double volume) {
   const double share = b.high == b.low ? 0.5 : (b.close - b.low) / (b.high - b.low);
   b.volume1 = volume * share;
   b.volume2 = volume - b.volume1;
@@ -131,7 +131,7 @@ bool BarsCsvReader::readHeader(std::string& error) {
   return true;
 }
 
-bool BarsCsvReader::readDate(const std::string& text, CsvBar& b, std::string& error) {
+bool BarsCsvReader::readDate(const std::string& text, HostBar& b, std::string& error) {
   if (dateForm_ == DateForm::Unknown) {
     int32_t v = 0;
     dateForm_ = integerDates_ && parseInteger(text, v) ? DateForm::Integer : DateForm::Iso;
@@ -155,7 +155,7 @@ bool BarsCsvReader::readDate(const std::string& text, CsvBar& b, std::string& er
   return true;
 }
 
-bool BarsCsvReader::next(CsvBar& bar, std::string& error) {
+bool BarsCsvReader::next(HostBar& bar, std::string& error) {
   std::string line, reason;
   std::vector<std::string> fields;
   while (readLine(line, error)) {
@@ -169,7 +169,7 @@ bool BarsCsvReader::next(CsvBar& bar, std::string& error) {
               std::to_string(fields.size());
       return false;
     }
-    CsvBar b;
+    HostBar b;
     b.bar = ++rowNumber_;
     double volume = 0;
     for (size_t i = 0; i < fields.size(); ++i) {

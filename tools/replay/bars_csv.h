@@ -4,12 +4,7 @@
 #include <string>
 #include <vector>
 
-struct CsvBar {
-  int bar = 0;
-  int date = 0;
-  int time = 0;
-  double open = 0, high = 0, low = 0, close = 0, volume1 = 0, volume2 = 0;
-};
+#include "host_bar.h"
 
 // How a lone volume column is split: all of it volume1, or by where the close
 // lies in the bar's range (see closeLocationSplit).
@@ -30,14 +25,14 @@ class BarsCsvReader {
   BarsCsvReader(std::istream& in, std::string fileName, VolumeSplit split = VolumeSplit::Volume1);
   bool readHeader(std::string& error);
   // Next bar: true with bar filled, false at the end or on error (error non-empty).
-  bool next(CsvBar& bar, std::string& error);
+  bool next(HostBar& bar, std::string& error);
   // "FILE:LINE" of the line read last.
   std::string location() const;
   const std::string& fileName() const { return fileName_; }
 
  private:
   bool readLine(std::string& line, std::string& error);
-  bool readDate(const std::string& text, CsvBar& b, std::string& error);
+  bool readDate(const std::string& text, HostBar& b, std::string& error);
   std::string where() const;
   std::string cellError(size_t field, const std::string& text, const std::string& what) const;
 
@@ -58,4 +53,4 @@ class BarsCsvReader {
 
 // volume1 the share of volume given by where the close lies in the bar's range
 // (all of it at the high, none at the low, half with no range), volume2 the rest.
-void closeLocationSplit(CsvBar& b, double volume);
+void closeLocationSplit(HostBar& b, double volume);

@@ -62,7 +62,7 @@ void Replayer::writeHeaders() {
   }
 }
 
-void Replayer::writeRows(const CsvBar& bar) {
+void Replayer::writeRows(const HostBar& bar) {
   for (const KeyReplay& r : replays_) {
     line_ = std::to_string(bar.date) + "," + std::to_string(bar.time);
     for (const auto& c : r.columns) {

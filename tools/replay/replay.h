@@ -8,7 +8,7 @@
 #include "bars_csv.h"
 #include "core/catalog.h"
 #include "forming_bar.h"
-#include "library.h"
+#include "library_calls.h"
 #include "options.h"
 #include "output_columns.h"
 
@@ -41,9 +41,9 @@ class Replayer {
   // Feeds the bar to every instance. A call that returns nonzero (a failed
   // download) is handed to failed with its instance's key and result.
   template <typename Failed>
-  void feed(const CsvBar& bar, Failed&& failed) {
+  void feed(const HostBar& bar, Failed&& failed) {
     for (int call = 1; call <= calls_; ++call) {
-      const CsvBar b = formingBar(bar, call, calls_);
+      const HostBar b = formingBar(bar, call, calls_);
       for (const KeyReplay& r : replays_) {
         const int result =
             lib_.setBar(r.id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
@@ -52,7 +52,7 @@ class Replayer {
     }
   }
   // Writes each instance's row for the bar fed last.
-  void writeRows(const CsvBar& bar);
+  void writeRows(const HostBar& bar);
   const std::vector<KeyReplay>& replays() const { return replays_; }
 
  private:
