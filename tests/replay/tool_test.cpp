@@ -312,10 +312,13 @@ TEST_F(ReplayTool, AFailedDownloadIsToldOf) {
   const std::string bars = "'" + write("bars.csv", threeDays()).string() + "'";
   const std::string env = "QVR_BOX_SERVER=127.0.0.1:1 ";
   const std::string args = " --key SWINGRSI --param download=1 " + bars;
-  const RunResult r = run(args);
   const RunResult failed = run(args, "/dev/null", QVR_REPLAY_PROGRAM, env);
   ASSERT_EQ(failed.status, 0);
-  EXPECT_EQ(failed.out, r.out);
+  // The outputs are those of no download at all.
+  const RunResult none = run(" --key SWINGRSI " + bars, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  ASSERT_EQ(none.status, 0);
+  EXPECT_TRUE(none.errLines.empty());
+  EXPECT_EQ(failed.out, none.out);
   const std::string text = "a failed box download from 127.0.0.1:1 (result -3: no answer from the box server (no "
                            "valid address, host not found, no connection, or none in time))";
   const std::string at = expand(bars, "'", "") + ":2";
