@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"VEGA", {"VEGA", 12, 1, ""}, false, "key VEGA has no parameter 12"},
                       BadCase{"VEGA", {"", 0, 1, ""}, false, "with --all, name the key"},
                       BadCase{"VEGA", {"NOPE", 0, 1, ""}, false, "unknown key 'NOPE'"},
-                      BadCase{"VEGA", {"vega", 0, 1}, true, "unknown key 'vega'"},
+                      BadCase{"VEGA", {"vega", 0, 1, ""}, true, "unknown key 'vega'"},
                       BadCase{"VEGA", {"RATIO", 0, 1, ""}, true, "parameter for RATIO, but the key is VEGA"},
                       BadCase{"STATICPCL", {"", 0, 1, "length"}, true, "key STATICPCL has no parameter 'length'"},
                       BadCase{"SWINGMAP", {"SWINGMAP", 0, 1, "Signal_level"}, false,
