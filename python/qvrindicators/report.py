@@ -20,14 +20,17 @@ from pathlib import Path
 import numpy as np
 
 from .catalog import catalog
-from .describe import box_note, changed_params, source_text
+from .describe import changed_params, is_constant, pane_notes, source_text, unset_note, unset_params, window_back
 from .errors import BarsError, LibraryNotFoundError
+from .formats import output_kind, price_decimals
 from .frame import bar_columns
 from .locate import PACKAGE_DIR
 from .runs import run
+from .shapes import box_runs, profile_shape
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 PAGE_DIR = PACKAGE_DIR / "report_page"
+SCRIPTS = ("format.js", "page.js")  # the page's own code, in this order
 CHART_LIBRARY = PACKAGE_DIR / "report_assets" / "lightweight-charts.standalone.production.js"
 
 
@@ -44,27 +47,43 @@ def _numbers(values):
     return [json_number(v) for v in values]
 
 
-def _key_data(frame, info, params, close, **run_args):
-    """A key's outputs over ``frame`` and how to draw them, as the page reads them."""
-    result = run(frame, info.key, params=params, **run_args)
+def _key_data(frame, info, params, close, source, **run_args):
+    """A key's outputs over ``frame`` and how to draw them, as the page reads them:
+    the outputs that change (constant ones stay out), none where parameters
+    without defaults are unset (the pane says which to set)."""
     style = style_for(info.key)
-    marks = []
+    shown = [c for c in info.columns if not is_constant(info, c.index)]
+    data = {
+        "key": info.key,
+        "title": style.title,
+        "description": info.description,
+        "names": [c.name for c in shown],
+        "meanings": [info.meaning(c.index) for c in shown],
+        "kinds": [output_kind(info.meaning(c.index)) for c in shown],
+        "changed": changed_params(info, params),
+        "columns": [],
+        "style": dataclasses.asdict(style),
+        "marks": [],
+        "boxes": [],
+        "profile": None,
+        "notes": [],
+    }
+    unset = unset_params(info, params)
+    if unset:
+        data["notes"].append(unset_note(info, style, unset, "report", source))
+        return data
+    result = run(frame, info.key, params=params, outputs=[c.name for c in shown], **run_args)
+    data["columns"] = [_numbers(column) for column in result.to_numpy().T.tolist()]
     if style.trades:
         for label, marker, color, where, price in trade_marks(result, close):
             at = (where & np.isfinite(price)).nonzero()[0]
-            marks += [[int(i), float(price[i]), label, marker, color] for i in at]
-        marks.sort(key=lambda m: m[0])
-    return {
-        "key": info.key,
-        "title": style.title,
-        "names": info.names,
-        "meanings": [info.meaning(c.index) for c in info.columns],
-        "changed": changed_params(info, params),
-        "columns": [_numbers(column) for column in result.to_numpy().T.tolist()],
-        "style": dataclasses.asdict(style),
-        "marks": marks,
-        "note": box_note(style, result),
-    }
+            data["marks"] += [[int(i), float(price[i]), label, marker, color] for i in at]
+        data["marks"].sort(key=lambda m: m[0])
+    data["boxes"] = box_runs(style, result)
+    shape = profile_shape(style.profile, result, window_back(info, style, params)) if style.profile else None
+    data["profile"] = dataclasses.asdict(shape) if shape else None
+    data["notes"] = pane_notes(info, style, params, result, shape, "report", source)
+    return data
 
 
 def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
@@ -82,6 +101,7 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         "build": build,
         "bars": {name: bars[name].tolist() if name in ("date", "time") else _numbers(bars[name].tolist())
                  for name in ("date", "time", "open", "high", "low", "close", "volume1", "volume2")},
+        "priceDecimals": price_decimals(*(bars[name] for name in ("open", "high", "low", "close"))),
         "colors": {"up": UP, "down": DOWN},
         "openStates": list(OPEN_STATES),
         "keys": [],
@@ -91,8 +111,8 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         warnings.simplefilter("always")
         for info in table:
             if not keys or info.key in keys:
-                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
-                                              library=library, **run_args))
+                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], source,
+                                              build=build, library=library, **run_args))
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
     return data
@@ -122,7 +142,7 @@ def render(data):
         "HEADER": _header(data),
         "CHART_LIBRARY": CHART_LIBRARY.read_text().replace("</script", "<\\/script"),
         "DATA": _script_json(data),
-        "SCRIPT": (PAGE_DIR / "page.js").read_text(),
+        "SCRIPT": "\n".join((PAGE_DIR / name).read_text() for name in SCRIPTS),
     }
     return re.sub(r"@([A-Z_]+)@", lambda m: parts[m.group(1)], template)
 

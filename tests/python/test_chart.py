@@ -149,20 +149,24 @@ class Charts(SampleFile):
 
     def test_swingrsi_says_where_no_boxes_arrived(self):
         n = len(self.frame)
+        empty = f"nothing drawn: no output has a value in these {n} bars"
         cases = [
-            (None, {}, "no boxes: no box server set (QVR_BOX_SERVER)"),
-            ("127.0.0.1:9", {}, "no boxes arrived from 127.0.0.1:9"),
-            (None, {"box1_level1": {n - 5: 431.0}}, None),
-            ("127.0.0.1:9", {"box1_level1": {n - 5: 431.0}}, None),
+            (None, {}, ["no boxes: no box server set (QVR_BOX_SERVER)", empty]),
+            ("127.0.0.1:9", {}, ["no boxes arrived from 127.0.0.1:9", empty]),
+            (None, {"box1_level1": {n - 5: 431.0}}, []),
+            ("127.0.0.1:9", {"box1_level1": {n - 5: 431.0}, "box1_marker": {n - 5: 2.0}}, []),
         ]
-        for server, cells, note in cases:
+        for server, cells, notes in cases:
             with self.subTest(server=server, boxes=bool(cells)):
                 env = {k: v for k, v in os.environ.items() if k != "QVR_BOX_SERVER"}
                 if server:
                     env["QVR_BOX_SERVER"] = server
                 with mock.patch.dict(os.environ, env, clear=True):
                     price = draw(self.frame, self.outputs("SWINGRSI", **cells), "SWINGRSI").axes[0]
-                self.assertEqual([t.get_text() for t in price.texts], [note] if note else [])
+                self.assertEqual([line for t in price.texts for line in t.get_text().split("\n")], notes)
+                if cells:  # the box as a zone, named by its marker
+                    marker = int(cells.get("box1_marker", {0: 0.0}).popitem()[1])
+                    self.assertIn(f"boxes of marker {marker}", price.get_legend_handles_labels()[1])
 
     def test_no_two_labels_overlap_and_none_is_cut_off(self):
         for key in catalog_keys():

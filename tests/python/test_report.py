@@ -66,13 +66,16 @@ class Page(SampleFile):
         self.assertEqual([k["key"] for k in data["keys"]], keys)
         for k in data["keys"]:
             with self.subTest(key=k["key"]):
-                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]))
-                self.assertEqual(k["names"], list(result.columns))
+                info = qvr.catalog().key(k["key"])
+                constant = [o.name for o in info.outputs if o.constant]
+                self.assertEqual(k["names"], [n for n in info.names if n not in constant])
+                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]), outputs=k["names"])
                 self.assertTrue(all(k["meanings"]), k["meanings"])
                 got = np.array([[page_value(v) for v in column] for column in k["columns"]]).T
                 self.assertEqual(differing_cells(got, result.to_numpy()), [])
         vega = data["keys"][1]
         self.assertEqual(vega["changed"], ["long_enabled=1", "short_enabled=1"])
+        self.assertTrue(constant)  # VEGA's constant outputs are left out
         result = qvr.run(self.frame, "VEGA", params=params["VEGA"])
         want = sorted((int(i), label) for label, _, _, where, _ in trade_marks(result, self.frame["close"])
                       for i in where.nonzero()[0])
