@@ -11,7 +11,6 @@ import numpy as np
 MAX_PRICE_DECIMALS = 8
 QUOTED_SHARE = 0.75
 FLOAT32_NOISE = 1.2e-7  # relative: a float32 holds a quote to 6e-8 of it
-PRINTED_NOISE = 5e-7  # a float32 printed to six decimals
 SIGNIFICANT = 4  # oscillators, scores, ratios; units from 10**4 on
 VOLUME_SIGNIFICANT = 3  # units from 10**3 on
 MAX_DECIMALS = 8
@@ -38,7 +37,7 @@ def price_decimals(*prices):
     values = values[np.isfinite(values)]
     for decimals in range(MAX_PRICE_DECIMALS):
         off = np.abs(values - np.round(values, decimals))
-        if not values.size or np.mean(off <= np.abs(values) * FLOAT32_NOISE + PRINTED_NOISE) >= QUOTED_SHARE:
+        if not values.size or np.mean(off <= np.abs(values) * FLOAT32_NOISE) >= QUOTED_SHARE:
             return decimals
     return MAX_PRICE_DECIMALS
 

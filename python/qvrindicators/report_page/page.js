@@ -403,10 +403,12 @@
     const bars = ([a, b]) => (Number.isFinite(a) && Number.isFinite(b) ? Math.abs(a - b) + 1 : NaN);
     return [
       { name: "window", kind: "price", color: "rgba(255, 235, 59, 0.6)",
-        meaning: "the window's lowest low and highest high, and the bars it spans",
-        at: (i) => [`${format(low[i], "price")}\u2013${format(high[i], "price")}, ${format(bars(shape.back[i]), "count")} `
-          + (bars(shape.back[i]) === 1 ? "bar" : "bars"),
-          `window_low = ${String(low[i])}, window_high = ${String(high[i])}, bars back ${shape.back[i].join(" to ")}`] },
+        meaning: "the window's lowest low and highest high",
+        at: (i) => [`${format(low[i], "price")}\u2013${format(high[i], "price")}`,
+          `window_low = ${String(low[i])}, window_high = ${String(high[i])}`] },
+      { name: "over", kind: "count", meaning: "the bars the window spans, counted back from the bar shown",
+        at: (i) => [`${format(bars(shape.back[i]), "count")} ${bars(shape.back[i]) === 1 ? "bar" : "bars"}`,
+          `bars back ${shape.back[i].join(" to ")}`] },
       { name: "peaks", kind: "price", color: "#ff8f00", meaning: "centres of the profile's peak buckets",
         at: (i) => [prices(shape.peaks[i]).join(", ") || "none", exact(shape.peaks[i])] },
       { name: "zones", kind: "price", color: "#5d4037", meaning: "the zones between the profile's boundary buckets",
