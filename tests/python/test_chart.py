@@ -1,6 +1,7 @@
 """Charts: a PNG of the asked size for every key, and one clear line for bad input."""
 
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -123,6 +124,32 @@ class Charts(SampleFile):
             self.assertIn(f"{code} {name}", labels)
         state = [line for line in panel.get_lines() if line.get_label() == "state code"]
         self.assertEqual([line.get_drawstyle() for line in state], ["steps-mid"])
+
+    def test_numbers_and_notes_as_the_page_writes_them(self):
+        figures = []
+
+        def keep(*a, **k):
+            figures.append(draw(*a, **k))
+            return figures[-1]
+
+        with mock.patch("qvrindicators.chart.draw", keep):
+            for key in ("VOLDELTA", "VIXDIFF", "MARKETMAP"):
+                chart(self.frame, key, self.out / f"{key}.png", source=self.bars)
+        volume, vixdiff, marketmap = figures
+        ticks = [t.get_text() for t in volume.axes[0].get_yticklabels()]
+        self.assertTrue(ticks and all(re.fullmatch(r"[0-9]+\.[0-9]{2}", t) for t in ticks), ticks)  # the price
+        ticks = [t.get_text() for t in volume.axes[1].get_yticklabels()]
+        self.assertTrue(all(re.fullmatch(r"-?[0-9.]{1,4}[KMBT]?", t) for t in ticks), ticks)  # compact volumes
+        (note,) = [t.get_text() for t in vixdiff.axes[0].texts]
+        self.assertIn("no defaults for momentum_length", note)
+        self.assertIn("--key VIXDIFF --param momentum_length=5", note.replace("\n    ", " "))
+        self.assertTrue(all(np.isnan(line.get_ydata()).all() for line in vixdiff.axes[1].get_lines()
+                            if line.get_label() in ("oscillator", "signal")))
+        texts = [t.get_text().replace("\n    ", " ") for t in marketmap.axes[0].texts]
+        self.assertIn("--param last_offset=40", texts[0])
+        profile = " ".join(t.get_text() for t in marketmap.axes[1].texts)
+        self.assertRegex(profile, r"window [0-9]+\.[0-9]{2}\u2013[0-9]+\.[0-9]{2}, 1 bar\n")
+        self.assertRegex(profile, r"peaks [0-9]+\.[0-9]{2}")
 
     def test_title_line_names_file_parameters_and_bars_shown(self):
         n = len(self.frame)

@@ -120,6 +120,25 @@ class Page(SampleFile):
         self.assertTrue(want)
         self.assertEqual(sorted((m[0], m[2]) for m in vega["marks"]), want)
 
+    def test_a_pane_with_little_or_nothing_to_draw_says_why(self):
+        data = {k["key"]: k for k in report.page_data(self.frame, keys=["VIXDIFF", "MARKETMAP", "SWINGMAP", "RATIO"],
+                                                        source=self.bars)["keys"]}
+        vixdiff = data["VIXDIFF"]
+        self.assertEqual(vixdiff["columns"], [])  # not run at all
+        (note,) = vixdiff["notes"]
+        for p in qvr.catalog().key("VIXDIFF").params:
+            self.assertIn(f"--param VIXDIFF:{p.name}=5", note)
+        self.assertIn("python3 -m qvrindicators report bars.csv", note)
+        self.assertEqual(data["MARKETMAP"]["notes"], [
+            "the profile at the newest bar covers one bar; its window runs from first_offset to last_offset bars "
+            "back, both 0 by default, for example: python3 -m qvrindicators report bars.csv --param "
+            "MARKETMAP:last_offset=40 -o index.html"])
+        self.assertIn("--param SWINGMAP:signal_level=1", " ".join(data["SWINGMAP"]["notes"]))
+        self.assertEqual(data["RATIO"]["notes"], [])
+        with_params = report.page_data(self.frame, keys=["MARKETMAP"], params=TEST_PARAMS)["keys"][0]
+        self.assertEqual(with_params["notes"], [])
+        self.assertEqual(list(with_params["profile"]["back"][-1]), [0, 40])
+
     def test_header_names_file_build_bars_and_changed_parameters(self):
         path = self.out / "header.html"
         done = cli("report", self.bars, "-o", path, "--keys", "VEGA,RATIO", "--param", "VEGA:long_enabled=1",

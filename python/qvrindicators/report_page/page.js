@@ -56,9 +56,10 @@
       autoSize: true,
       layout: { background: { color: "#ffffff" }, textColor: "#424242", fontSize: 11,
         attributionLogo: false, panes: { separatorColor: "#e0e0e0" } },
-      grid: { vertLines: { color: "#f3f3f3" }, horzLines: { color: "#f3f3f3" } },
+      grid: { vertLines: { visible: false }, horzLines: { color: "#f3f3f3" } },
       rightPriceScale: { minimumWidth: 72, entireTextOnly: true },
-      timeScale: { minBarSpacing: 0.01, rightOffset: 2, tickMarkFormatter: (t) => barLabel(t, false) },
+      // The dates under the chart are dateAxis's; the chart's own would be cut at the left edge.
+      timeScale: { minBarSpacing: 0.01, rightOffset: 2, tickMarkFormatter: () => "" },
       localization: { timeFormatter: (t) => barLabel(t, true) },
       crosshair: { mode: LC.CrosshairMode.Normal },
     });
@@ -68,10 +69,41 @@
     const anchor = chart.addSeries(LC.LineSeries, { visible: false, priceScaleId: "anchor", priceLineVisible: false,
       lastValueVisible: false, crosshairMarkerVisible: false, autoscaleInfoProvider: () => null });
     anchor.setData(bars.date.map((_, i) => (i === last ? { time: i, value: 0 } : { time: i })));
+    dateAxis(chart, anchor);
     const entry = { chart, anchor, anchorValues: null, onBar: [], drawn: new Set() };
     charts.push(entry);
     follow(entry);
     return entry;
+  }
+
+  // Bar dates under a chart every few bars (a step that leaves room for a label),
+  // at multiples of the step so that they move with the bars; a label that would
+  // stick out of either edge is left out.
+  const DATE_STEPS = [1, 2, 3, 5, 10, 15, 20, 25, 30, 40, 50, 60, 100, 120, 200, 240, 500, 1000, 2000, 5000, 10000,
+    20000, 50000, 100000, 200000, 500000, 1000000];
+  const LABEL_ROOM = 40; // pixels beyond a label's own width
+  function dateAxis(chart, series) {
+    const time = chart.timeScale();
+    let views = [];
+    const label = (x, text) => ({ coordinate: () => x, text: () => text, textColor: () => "#424242",
+      backColor: () => "rgba(255, 255, 255, 0)", visible: () => true, tickVisible: () => true });
+    series.attachPrimitive({
+      updateAllViews() {
+        views = [];
+        const range = time.getVisibleLogicalRange();
+        const width = time.width();
+        const a = time.logicalToCoordinate(0);
+        const b = time.logicalToCoordinate(1);
+        if (!range || a === null || b === null || !width) return;
+        const labelWidth = barLabel(last, false).length * 6.5;
+        const step = DATE_STEPS.find((s) => s * (b - a) >= labelWidth + LABEL_ROOM) || DATE_STEPS[DATE_STEPS.length - 1];
+        for (let i = Math.ceil(Math.max(range.from, 0) / step) * step; i <= Math.min(range.to, last); i += step) {
+          const x = time.logicalToCoordinate(i);
+          if (x !== null && x >= labelWidth / 2 && x <= width - labelWidth / 2) views.push(label(x, barLabel(i, false)));
+        }
+      },
+      timeAxisViews: () => views,
+    });
   }
 
   function removeChart(entry) {
