@@ -55,9 +55,9 @@ std::vector<double> downloadedBoxes(Build build, const std::string& address, con
   EXPECT_GE(id, 0);
   EXPECT_EQ(lib.setParameter(id, 3, 1.0), 1);
   EXPECT_EQ(lib.setParameter(id, 4, interval), 1);
-  for (const host::HostBar& b : host::randomWalkBars(5, 3)) EXPECT_EQ(host::feed(lib, id, b), 0);
+  for (const HostBar& b : host::randomWalkBars(5, 3)) EXPECT_EQ(::feed(lib, id, b), 0);
   std::vector<double> values;
-  for (int i = 3; i < (build == Build::Full ? 23 : 7); ++i) values.push_back(lib.value(id, i));
+  for (int i = 3; i < 3 + 4 * boxCount(build); ++i) values.push_back(lib.value(id, i));
   return values;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "download_report.h"
-#include "library.h"
+#include "library_calls.h"
 
 int main(int argc, char** argv) {
   std::string symbol;
