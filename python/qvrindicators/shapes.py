@@ -37,7 +37,8 @@ def profile_shape(profile, result, window_back=None):
     marks = _bucket_block(result, profile.marks)
     if marks.shape != buckets.shape:
         marks = np.zeros_like(buckets)
-    used = np.where((marks != 0).any(axis=1, keepdims=True), marks != 0, np.nan_to_num(buckets) != 0)
+    marked, filled = np.nan_to_num(marks) != 0, np.nan_to_num(buckets) != 0  # warm-up rows hold NaN
+    used = np.where(marked.any(axis=1, keepdims=True), marked, filled)
     count = np.where(used.any(axis=1), buckets.shape[1] - np.argmax(used[:, ::-1], axis=1), 0)
     low, high = (result[name].to_numpy(dtype=np.float64) for name in (profile.low, profile.high))
     with np.errstate(invalid="ignore", divide="ignore"):
