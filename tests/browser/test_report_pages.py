@@ -167,11 +167,18 @@ class ReportPages(unittest.TestCase):
             with self.subTest(pane=view["key"]):
                 self.assertTrue(count - 1 <= view["to"] <= count + 3, view)
                 self.assertAlmostEqual(view["from"], max(count - FIRST_VIEW, 0), delta=6)
-        self.assertEqual(self.driver.execute_script("return window.qvrReport.shownBar()"), count - 1)
-        d = str(bars["date"].iloc[-1])
-        newest = f"{d[:4]}-{d[4:6]}-{d[6:]}"
+        self.assertLegendsAndTagsRead(bars, count - 1)
+
+    def assertLegendsAndTagsRead(self, bars, row):
+        """Every legend reads bar ``row``, and so does every last-price tag."""
+        self.assertEqual(self.driver.execute_script("return window.qvrReport.shownBar()"), row)
+        d = str(bars["date"].iloc[row])
+        day = f"{d[:4]}-{d[4:6]}-{d[6:]}"
         for legend in self.driver.execute_script(READ_LEGENDS):
-            self.assertTrue(legend["at"].startswith(newest), legend)
+            self.assertTrue(legend["at"].startswith(day), legend)
+        tags = [v["tag"] for v in self.driver.execute_script("return window.qvrReport.views()") if v["tag"] is not None]
+        self.assertTrue(tags)
+        self.assertEqual(set(tags), {bars["close"].iloc[row]})
 
     def open(self, page):
         self.driver.get(page.as_uri())
@@ -235,6 +242,18 @@ class ReportPages(unittest.TestCase):
                 self.assertEqual(len(set(newest)), 1, newest)
                 self.assertEqual(len(set(at)), 1, at)
                 self.assertNotEqual(at, newest)
+
+                # Dragged back in time, with the cursor gone, the legends and the price tags read the newest bar in view.
+                drag = ActionChains(self.driver).move_to_element(top).click_and_hold()
+                for _ in range(8):
+                    drag = drag.move_by_offset(50, 0).pause(0.02)
+                drag.release().move_to_element(self.driver.find_element(By.TAG_NAME, "header")).perform()
+                time.sleep(0.3)
+                views = self.driver.execute_script("return window.qvrReport.views()")
+                self.assertEqual(len({(v["from"], v["to"]) for v in views}), 1, views)  # every pane followed
+                view = views[0]
+                self.assertLess(view["to"], len(frame) - 20, view)
+                self.assertLegendsAndTagsRead(frame, math.ceil(view["to"]))
 
                 self.driver.set_window_size(*SIZE)
                 shot = image.imread(io.BytesIO(self.driver.get_screenshot_as_png()), format="png")

@@ -45,7 +45,9 @@
   // The view every chart shows: the newest bars at first, then as the reader pans and zooms.
   let view = { from: Math.max(count - FIRST_VIEW, 0) - 0.5, to: last + 2 };
   let cursor = null; // the bar under the cursor, or null
-  const shownBar = () => (cursor !== null ? cursor : Math.min(Math.max(Math.floor(view.to), 0), last));
+  // Without a cursor, the bar the last-price tag reads: the newest bar in view.
+  const newestInView = () => Math.min(Math.max(Math.ceil(view.to), 0), last);
+  const shownBar = () => (cursor !== null ? cursor : newestInView());
 
   // Charts of the page: the time scale of each follows the others, and the cursor
   // of one is shown in all.
@@ -162,8 +164,7 @@
       } };
   }
   function tagCoordinate(series) {
-    const i = Math.min(Math.max(Math.floor(view.to), 0), last);
-    for (let j = i; j >= 0; j -= 1) {
+    for (let j = newestInView(); j >= 0; j -= 1) {
       if (Number.isFinite(bars.close[j])) return series.priceToCoordinate(bars.close[j]);
     }
     return null;
@@ -563,7 +564,8 @@
   window.qvrReport = {
     bars, keys: Object.fromEntries(keys.map((k) => [k.key, k])), format, drawKey,
     views: () => charts.map((c) => ({ key: c.chart.chartElement().closest("section").dataset.key || null,
-      ...c.chart.timeScale().getVisibleLogicalRange() })),
+      ...c.chart.timeScale().getVisibleLogicalRange(),
+      tag: c.anchorValues === bars.close ? c.anchorSeries.lastValueData(false).price : null })),
     shownBar,
   };
   document.body.dataset.ready = "true";
