@@ -33,19 +33,31 @@ def window_text(shown, total):
     return f"all {total} bars" if shown >= total else f"last {shown} of {total} bars"
 
 
-def box_note(style, result):
+def unasked(info, params):
+    """The requests (parameters whose one value is 1, as a download is asked for)
+    that ``params`` does not make."""
+    given = {info.param(which).index for which in dict(params or {})}
+    return [p for p in info.params if p.rule == "exactly_one" and p.index not in given]
+
+
+def box_note(info, style, params, result, command, source=None):
     """What to say where a key draws downloaded boxes and none arrived over
-    ``result``; None where boxes arrived or the key draws none."""
+    ``result``: the request to make, or the server that sent none; None where
+    boxes arrived or the key draws none."""
     if not style.boxes or box_runs(style, result) or box_names(1)[0] not in result:
         return None
+    requests = unasked(info, params)
+    if requests:
+        example = command_line(command, info.key, [(p.name, 1) for p in requests], source)
+        names = " and ".join(f"{p.name}=1" for p in requests)
+        return f"no boxes: set {names} to fetch them from the box server (QVR_BOX_SERVER), for example: {example}"
     server = os.environ.get("QVR_BOX_SERVER")
     return f"no boxes arrived from {server}" if server else "no boxes: no box server set (QVR_BOX_SERVER)"
 
 
 def unset_params(info, params):
-    """The parameters of ``info`` without a default that ``params`` leaves unset.
-    A request (a parameter whose one value is 1, as a download is asked for) is
-    no setting: a key runs without it."""
+    """The parameters of ``info`` without a default that ``params`` leaves unset;
+    a request (see unasked) is no setting: a key runs without it."""
     given = {info.param(which).index for which in dict(params or {})}
     return [p for p in info.params if p.default is None and p.rule != "exactly_one" and p.index not in given]
 
@@ -120,6 +132,6 @@ def has_values(style, result):
 def pane_notes(info, style, params, result, shape, command, source=None):
     """What a key's pane or chart says besides its data, over ``result``
     (``shape``: its ProfileShape, or None): why nothing or little is drawn."""
-    notes = [profile_note(info, style, params, shape, command, source) if shape else None, box_note(style, result),
+    notes = [profile_note(info, style, params, shape, command, source) if shape else None, box_note(info, style, params, result, command, source),
              None if has_values(style, result) else empty_note(len(result))]
     return [n for n in notes if n]

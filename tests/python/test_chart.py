@@ -177,20 +177,26 @@ class Charts(SampleFile):
     def test_swingrsi_says_where_no_boxes_arrived(self):
         n = len(self.frame)
         empty = f"nothing drawn: no output has a value in these {n} bars"
+        request = ("no boxes: set download=1 to fetch them from the box server (QVR_BOX_SERVER), for example: "
+                   "python3 -m qvrindicators chart BARS.csv --key SWINGRSI --param download=1 -o SWINGRSI.png")
+        download = {"download": 1}
         cases = [
-            (None, {}, ["no boxes: no box server set (QVR_BOX_SERVER)", empty]),
-            ("127.0.0.1:9", {}, ["no boxes arrived from 127.0.0.1:9", empty]),
-            (None, {"box1_level1": {n - 5: 431.0}}, []),
-            ("127.0.0.1:9", {"box1_level1": {n - 5: 431.0}, "box1_marker": {n - 5: 2.0}}, []),
+            (None, {}, {}, [request, empty]),
+            ("127.0.0.1:9", {}, {}, [request, empty]),
+            (None, download, {}, ["no boxes: no box server set (QVR_BOX_SERVER)", empty]),
+            ("127.0.0.1:9", download, {}, ["no boxes arrived from 127.0.0.1:9", empty]),
+            (None, {}, {"box1_level1": {n - 5: 431.0}}, []),
+            ("127.0.0.1:9", download, {"box1_level1": {n - 5: 431.0}, "box1_marker": {n - 5: 2.0}}, []),
         ]
-        for server, cells, notes in cases:
-            with self.subTest(server=server, boxes=bool(cells)):
+        for server, params, cells, notes in cases:
+            with self.subTest(server=server, params=params, boxes=bool(cells)):
                 env = {k: v for k, v in os.environ.items() if k != "QVR_BOX_SERVER"}
                 if server:
                     env["QVR_BOX_SERVER"] = server
                 with mock.patch.dict(os.environ, env, clear=True):
-                    price = draw(self.frame, self.outputs("SWINGRSI", **cells), "SWINGRSI").axes[0]
-                self.assertEqual([line for t in price.texts for line in t.get_text().split("\n")], notes)
+                    price = draw(self.frame, self.outputs("SWINGRSI", **cells), "SWINGRSI", params=params).axes[0]
+                text = "\n".join(t.get_text() for t in price.texts).replace("\n    ", " ")
+                self.assertEqual(text.split("\n") if text else [], notes)
                 if cells:  # the box as a zone, named by its marker
                     marker = int(cells.get("box1_marker", {0: 0.0}).popitem()[1])
                     self.assertIn(f"boxes of marker {marker}", price.get_legend_handles_labels()[1])
