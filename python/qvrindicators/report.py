@@ -1,8 +1,9 @@
 """One self-contained HTML page of a bars file and its keys: candles of every bar
-with pan and zoom, a pane per key drawn as its row in styles.STYLES says, and a
-legend of every output at the bar under the cursor. The page inlines the
-standalone build of lightweight-charts and its data, so it opens from file://
-with no network.
+with pan and zoom, a pane per key drawn as its row in styles.STYLES says (with the
+catalog's description and the notes of describe.py), and a legend of the outputs
+at the bar under the cursor, written as formats.py writes numbers. The page inlines
+the standalone build of lightweight-charts, its own scripts and its data, so it
+opens from file:// with no network.
 
 Numbers go into the page as JSON numbers, which read back to the same double;
 whole numbers go in without ".0" (0 for 0.0, but -0.0 as it is). The values
