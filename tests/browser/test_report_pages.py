@@ -32,7 +32,7 @@ import qvrindicators as qvr  # noqa: E402
 from qvrindicators import formats  # noqa: E402
 from qvrindicators.locate import build_tree  # noqa: E402
 from qvrindicators.report import page_data, render, report  # noqa: E402
-from qvrindicators.styles import style_for  # noqa: E402
+from qvrindicators.styles import box_color, style_for  # noqa: E402
 from support import DATA, TEST_PARAMS, catalog_keys, differing_cells, replay  # noqa: E402
 
 CHROMEDRIVER = "/usr/bin/chromedriver"  # Debian's chromium-driver, for Debian's chromium
@@ -231,6 +231,7 @@ class ReportPages(unittest.TestCase):
                 self.assertDescriptionsFold()
                 swingrsi = next(l for l in self.driver.execute_script(READ_LEGENDS) if l["key"] == "SWINGRSI")
                 self.assertEqual(swingrsi["kinds"], ["boxes of marker 1", "boxes of marker 2"])
+                self.assertBoxesShaded()
 
                 # The cursor over the bars moves every pane's legend from the newest bar to its bar.
                 legends = "return [...document.querySelectorAll('.legend .at')].map((e) => e.textContent)"
@@ -290,6 +291,18 @@ class ReportPages(unittest.TestCase):
             exact = repr(float(frame[name].iloc[-1]))
             if len(exact) > 10:
                 self.assertNotIn(exact, text)
+
+    def assertBoxesShaded(self):
+        """SWINGRSI's pane shows each marker's boxes as a band of its colour over the white."""
+        pane = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='SWINGRSI'] .chart")
+        self.driver.execute_script("arguments[0].scrollIntoView()", pane)
+        shot = image.imread(io.BytesIO(pane.screenshot_as_png), format="png")[..., :3] * 255
+        alpha = float(re.search(r"BOX_FILL_ALPHA = ([0-9.]+)", self.driver.page_source).group(1))
+        for marker in (1, 2):
+            colour = np.array([int(box_color(marker)[i:i + 2], 16) for i in (1, 3, 5)])
+            band = 255 - alpha * (255 - colour)
+            near = np.all(np.abs(shot - band) <= 3, axis=-1).mean()
+            self.assertGreater(near, 0.01, f"marker {marker}: {near:.4f} of the pane in {band.round()}")
 
     def assertDescriptionsFold(self):
         """Each pane's header holds its key's catalog description on one line; a click opens it whole."""

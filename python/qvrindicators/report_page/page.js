@@ -291,6 +291,7 @@
   // Drawn below the candles by the chart itself, on every redraw: the downloaded
   // boxes as bands from their lowest to their highest level over the bars they
   // stood, coloured by marker, their middle level dashed.
+  const BOX_FILL_ALPHA = 0.16;
   function boxZones(entry, series, runs) {
     const time = entry.chart.timeScale();
     const renderer = { draw: () => {}, drawBackground: (target) => target.useMediaCoordinateSpace(({ context: g }) => {
@@ -300,7 +301,7 @@
         if (x1 === null || y.some((v) => v === null)) continue;
         const top = Math.min(...y);
         const height = Math.max(Math.max(...y) - top, 1);
-        g.globalAlpha = 0.16;
+        g.globalAlpha = BOX_FILL_ALPHA;
         g.fillStyle = color;
         g.fillRect(x1, top, x2 - x1, height);
         g.globalAlpha = 0.9;
