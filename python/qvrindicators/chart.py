@@ -219,7 +219,8 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
     # Room left of the axes for named ticks, and between price and profile for the
     # last date label and the profile's first tick label.
     grid = fig.add_gridspec(len(rows), len(cols), height_ratios=rows, width_ratios=cols, hspace=0.06, wspace=0.08,
-                            left=0.085 if style.flags or style.states else 0.06, right=0.98, top=0.91, bottom=0.08)
+                            left=(136 if style.flags or style.states else 96) / width, right=0.98, top=0.91,
+                            bottom=0.08)
     price = fig.add_subplot(grid[0, 0])
     axes = [price]
     _draw_candles(price, o, h, l, c)
@@ -270,8 +271,17 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
     fig.text(0.5, 0.935, "  \u00b7  ".join(t for t in about if t), ha="center", va="center", fontsize=10,
              color="#424242")
     if notes:
-        text = "\n".join(textwrap.fill(n, 150, subsequent_indent="    ") for n in notes)
-        price.text(0.5, 0.97, text, transform=price.transAxes, ha="center", va="top", fontsize=9.5, color="#6a1b9a",
+        # Below the legend, where there is one.
+        top = 0.97
+        if price.get_legend():
+            fig.canvas.draw()
+            legend = price.get_legend().get_window_extent().transformed(price.transAxes.inverted())
+            top = legend.y0 - 0.02
+        # As many characters a line as the axes hold at about 0.55 em a character.
+        size = 9.5
+        chars = int(price.get_position().width * width * 0.92 / (size * DPI / 72 * 0.55))
+        text = "\n".join(textwrap.fill(n, chars, subsequent_indent="    ") for n in notes)
+        price.text(0.5, top, text, transform=price.transAxes, ha="center", va="top", fontsize=size, color="#6a1b9a",
                    bbox={"facecolor": "white", "edgecolor": "#6a1b9a", "boxstyle": "round", "alpha": 0.9}, zorder=8)
     return fig
 

@@ -202,11 +202,19 @@ class Charts(SampleFile):
                     self.assertIn(f"boxes of marker {marker}", price.get_legend_handles_labels()[1])
 
     def test_no_two_labels_overlap_and_none_is_cut_off(self):
+        # The demo's parameters, and the defaults, whose charts carry notes (parameters to set, a one-bar profile).
         for key in catalog_keys():
-            result = qvr.run(self.frame, key, params=TEST_PARAMS.get(key))
-            for bars in (250, 0):
-                with self.subTest(key=key, bars=bars):
-                    fig = draw(self.frame, result, key, bars=bars, source="bars.csv", changed=["a=1"])
+            for params, bars in ((TEST_PARAMS.get(key), 250), (TEST_PARAMS.get(key), 0), (None, 250)):
+                with self.subTest(key=key, params=params, bars=bars):
+                    figures = []
+
+                    def keep(*a, **k):
+                        figures.append(draw(*a, **k))
+                        return figures[-1]
+
+                    with mock.patch("qvrindicators.chart.draw", keep):
+                        chart(self.frame, key, self.out / "overlap.png", params=params, bars=bars, source="bars.csv")
+                    fig = figures[0]
                     boxes = drawn_text_boxes(fig)
                     page = fig.bbox
                     for text, box in boxes:
