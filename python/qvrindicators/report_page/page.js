@@ -477,6 +477,16 @@
     panes.set(k.key, { k, section, notes, legendBox, container, entry: null });
   }
 
+  // A note, the command line in it (if any) set as code, to copy.
+  function noteElement(text) {
+    const e = document.createElement("div");
+    e.className = "note";
+    const at = text.indexOf("python3 -m qvrindicators");
+    e.append(at < 0 ? text : text.slice(0, at));
+    if (at >= 0) element("code", "", e, text.slice(at));
+    return e;
+  }
+
   function drawKey(key, columns) {
     const pane = panes.get(key);
     const k = { ...pane.k, columns };
@@ -485,8 +495,7 @@
     pane.entry = null;
     pane.legendBox.replaceChildren();
     pane.container.replaceChildren();
-    pane.notes.replaceChildren(...k.notes.map((text) => Object.assign(document.createElement("div"),
-      { className: "note", textContent: text })));
+    pane.notes.replaceChildren(...k.notes.map(noteElement));
     pane.section.dataset.bars = "0";
     if (!columns.length) {
       pane.container.style.height = "0px";
