@@ -14,7 +14,8 @@ from unittest import mock
 import qvrindicators as qvr
 from qvrindicators.__main__ import main
 from qvrindicators.chart import chart, draw
-from qvrindicators.styles import STYLES, names_in
+from qvrindicators.shapes import box_runs, profile_shape
+from qvrindicators.styles import STYLES, box_color, names_in
 from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size
 
 
@@ -113,6 +114,19 @@ class Charts(SampleFile):
         peak_lines = [l.get_ydata()[0] for l in price.get_lines() if l.get_label() == "profile peak"]
         self.assertAlmostEqual(peak_lines[0], 425.0 + 19.5 * width)
 
+    def test_profile_shape_per_row(self):
+        last = len(self.frame) - 1
+        cells = {f"bucket_{j}": {last: 1.0} for j in range(1, 11)}
+        cells.update({"mark_0": {last: 1.0}, "mark_4": {last: 2.0}, "mark_7": {last: 1.0}, "mark_10": {last: 1.0}})
+        result = self.outputs("MARKETMAP", window_low={0: 100.0}, window_high={0: 110.0}, **cells)
+        result.iloc[0] = np.nan  # a warm-up row
+        shape = profile_shape(STYLES["MARKETMAP"].profile, result, (0.0, 40.0))
+        self.assertEqual((shape.count[0], shape.peaks[0], shape.bounds[0]), (0, [], []))
+        self.assertEqual(shape.count[last], 11)  # one past the last marked bucket
+        self.assertEqual(shape.peaks[last], [103.5])  # bucket j's centre: low + (j - 0.5) * (high - low) / (N - 1)
+        self.assertEqual(shape.bounds[last], [99.5, 106.5, 109.5])
+        self.assertEqual(shape.back[last], (0.0, 40.0))
+
     def test_vega_states_are_named_steps(self):
         n = len(self.frame)
         result = self.outputs("VEGA", state_code={0: 2, n - 50: 3, n - 49: 4, n - 20: 1, n - 19: 2})
@@ -200,6 +214,18 @@ class Charts(SampleFile):
                 if cells:  # the box as a zone, named by its marker
                     marker = int(cells.get("box1_marker", {0: 0.0}).popitem()[1])
                     self.assertIn(f"boxes of marker {marker}", price.get_legend_handles_labels()[1])
+
+    def test_boxes_are_runs_of_rows_that_keep_marker_and_levels(self):
+        n = len(self.frame)
+        result = self.outputs("SWINGRSI", box1_marker={10: 1.0, 20: 2.0}, box1_level1={10: 5.0}, box1_level2={10: 4.0},
+                              box1_level3={10: 3.0, 30: 2.5}, box3_level2={n - 1: 7.0})
+        result.iloc[40:45, result.columns.get_loc("box1_level1")] = np.nan  # rows without a value stop a run
+        runs = box_runs(STYLES["SWINGRSI"], result)
+        self.assertEqual([r[:5] for r in runs], [
+            [1, 1, 10, 19, [5.0, 4.0, 3.0]], [1, 2, 20, 29, [5.0, 4.0, 3.0]], [1, 2, 30, 39, [5.0, 4.0, 2.5]],
+            [1, 2, 45, n - 1, [5.0, 4.0, 2.5]], [3, 0, n - 1, n - 1, [0.0, 7.0, 0.0]]])  # a marker of 0 with levels
+        self.assertEqual({r[5] for r in runs if r[1] == 2}, {box_color(2)})
+        self.assertNotEqual(box_color(1), box_color(2))
 
     def test_no_two_labels_overlap_and_none_is_cut_off(self):
         # The demo's parameters, and the defaults, whose charts carry notes (parameters to set, a one-bar profile).
