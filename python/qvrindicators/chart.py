@@ -1,13 +1,12 @@
 """Charts of a key's outputs over candles, drawn as its row in styles.STYLES says."""
 
+import textwrap
+
 import numpy as np
+import pandas as pd
 from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 from matplotlib.ticker import FuncFormatter, MaxNLocator
-
-import textwrap
-
-import pandas as pd
 
 from .catalog import catalog
 from .describe import (changed_params, is_constant, pane_notes, source_text, unset_note, unset_params, window_back,
@@ -111,7 +110,8 @@ def _draw_profile(ax, price_ax, profile, result, shape, shown_count, decimals):
                 a.axhline(price, color=color, linestyle=style, linewidth=size, zorder=5 if a is price_ax else 1,
                           label=label if a is price_ax and j == 0 else None)
     first, last_offset = shape.back[-1]
-    if profile.window:
+    known = bool(np.isfinite(first) and np.isfinite(last_offset))
+    if profile.window and known:
         right, left = shown_count - 1 - min(first, last_offset), shown_count - 1 - max(first, last_offset)
         price_ax.axvspan(left - 0.5, right + 0.5, color="#fff59d", alpha=0.35, zorder=1, label="profile window")
     ax.set_xlim(0, max(float(np.nanmax(buckets)), 1e-12) * 1.05)
@@ -121,8 +121,9 @@ def _draw_profile(ax, price_ax, profile, result, shape, shown_count, decimals):
 
     bounds = shape.bounds[-1]
     zones = ", ".join(f"{price(a)}\u2013{price(b)}" for a, b in zip(bounds, bounds[1:])) or "none"
-    spanned = int(abs(first - last_offset)) + 1
-    lines = [f"window {price(low)}\u2013{price(high)}, {spanned} bar{'s' if spanned != 1 else ''}",
+    spanned = int(abs(first - last_offset)) + 1 if known else None
+    over = "" if spanned is None else f", {spanned} bar{'s' if spanned != 1 else ''}"
+    lines = [f"window {price(low)}\u2013{price(high)}{over}",
              f"peaks {', '.join(map(price, shape.peaks[-1])) or 'none'}", f"zones {zones}"]
     text = "\n".join(textwrap.fill(line, 34, subsequent_indent="  ") for line in lines)
     ax.text(0.03, 0.985, text, transform=ax.transAxes, ha="left", va="top", fontsize=7.5, color="#424242",

@@ -33,11 +33,14 @@ def window_text(shown, total):
     return f"all {total} bars" if shown >= total else f"last {shown} of {total} bars"
 
 
+# The rule of a request: a parameter whose one value is 1, as a download is asked for.
+REQUEST_RULE = "exactly_one"
+
+
 def unasked(info, params):
-    """The requests (parameters whose one value is 1, as a download is asked for)
-    that ``params`` does not make."""
+    """The requests of ``info`` that ``params`` does not make."""
     given = {info.param(which).index for which in dict(params or {})}
-    return [p for p in info.params if p.rule == "exactly_one" and p.index not in given]
+    return [p for p in info.params if p.rule == REQUEST_RULE and p.index not in given]
 
 
 def box_note(info, style, params, result, command, source=None):
@@ -59,7 +62,7 @@ def unset_params(info, params):
     """The parameters of ``info`` without a default that ``params`` leaves unset;
     a request (see unasked) is no setting: a key runs without it."""
     given = {info.param(which).index for which in dict(params or {})}
-    return [p for p in info.params if p.default is None and p.rule != "exactly_one" and p.index not in given]
+    return [p for p in info.params if p.default is None and p.rule != REQUEST_RULE and p.index not in given]
 
 
 def example_value(style, param):
@@ -132,6 +135,7 @@ def has_values(style, result):
 def pane_notes(info, style, params, result, shape, command, source=None):
     """What a key's pane or chart says besides its data, over ``result``
     (``shape``: its ProfileShape, or None): why nothing or little is drawn."""
-    notes = [profile_note(info, style, params, shape, command, source) if shape else None, box_note(info, style, params, result, command, source),
+    notes = [profile_note(info, style, params, shape, command, source) if shape else None,
+             box_note(info, style, params, result, command, source),
              None if has_values(style, result) else empty_note(len(result))]
     return [n for n in notes if n]

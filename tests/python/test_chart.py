@@ -256,6 +256,8 @@ class Charts(SampleFile):
             known = set().union(*tables)
             for name in names_in(style):
                 self.assertIn(name, known, f"{key}: {name}")
+            for name in style.profile.window_params or () if style.profile else ():
+                qvr.catalog().key(key).param(name)  # a parameter of the key
         self.assertEqual(set(STYLES), {k.key for k in qvr.catalog()})
 
     def test_cli_writes_the_requested_size(self):
