@@ -256,6 +256,17 @@ class ReportPages(unittest.TestCase):
                 self.assertLess(view["to"], len(frame) - 20, view)
                 self.assertLegendsAndTagsRead(frame, math.ceil(view["to"]))
 
+                # drawKey draws a pane again from outputs (here its own), as a recompute will.
+                self.driver.execute_script(
+                    "for (const k of Object.values(window.qvrReport.keys)) window.qvrReport.drawKey(k.key, k.columns)")
+                time.sleep(0.2)
+                again = self.driver.execute_script(
+                    "return Object.fromEntries([...document.querySelectorAll('section[data-key]')]"
+                    ".map((e) => [e.dataset.key, Number(e.dataset.bars)]))")
+                self.assertEqual(again, panes)
+                self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")], [])
+                self.assertEqual(len(self.driver.execute_script("return window.qvrReport.views()")), len(keys) + 1)
+
                 self.driver.set_window_size(*SIZE)
                 shot = image.imread(io.BytesIO(self.driver.get_screenshot_as_png()), format="png")
                 self.assertEqual(shot.shape[1], SIZE[0])

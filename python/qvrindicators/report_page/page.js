@@ -72,7 +72,7 @@
       lastValueVisible: false, crosshairMarkerVisible: false, autoscaleInfoProvider: () => null });
     anchor.setData(bars.date.map((_, i) => (i === last ? { time: i, value: 0 } : { time: i })));
     dateAxis(chart, anchor);
-    const entry = { chart, anchor, anchorValues: null, onBar: [], drawn: new Set() };
+    const entry = { chart, anchor, anchorValues: null, onBar: [], drawn: new Set(), cleanups: [] };
     charts.push(entry);
     follow(entry);
     return entry;
@@ -110,6 +110,7 @@
 
   function removeChart(entry) {
     charts.splice(charts.indexOf(entry), 1);
+    entry.cleanups.forEach((f) => f());
     entry.chart.remove();
   }
 
@@ -416,15 +417,18 @@
       histogram(g, plot - width, width);
     };
     let queued = false;
+    let removed = false;
     const redraw = () => {
       if (!queued) {
         queued = true;
-        requestAnimationFrame(() => { queued = false; draw(); });
+        requestAnimationFrame(() => { queued = false; if (!removed) draw(); });
       }
     };
     entry.onBar.push((i) => { bar = i; redraw(); });
     entry.chart.timeScale().subscribeVisibleLogicalRangeChange(redraw);
-    new ResizeObserver(redraw).observe(container);
+    const resized = new ResizeObserver(redraw);
+    resized.observe(container);
+    entry.cleanups.push(() => { removed = true; resized.disconnect(); });
   }
 
   // The profile's legend: its window, its peaks and its zones at the bar shown.
