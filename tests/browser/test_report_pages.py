@@ -18,6 +18,7 @@ import tempfile
 import time
 import unittest
 from pathlib import Path
+from unittest import mock
 
 import numpy as np
 import pandas as pd
@@ -128,16 +129,18 @@ class ReportPages(unittest.TestCase):
         cls.samples = sorted(DATA.glob("*.csv"))
         assert cls.samples, f"no sample bars in {DATA}"
         server, address = start_box_server()
+        # Straight to the server, whatever proxy the environment names.
+        local = {"QVR_BOX_SERVER": address, **{name: ",".join(filter(None, ["127.0.0.1", os.environ.get(name)]))
+                                               for name in ("no_proxy", "NO_PROXY")}}
         try:
-            os.environ["QVR_BOX_SERVER"] = address
-            for bars in cls.samples:
-                status, _, err = replay(["--all", str(out / bars.stem), "--symbol", symbol_of(bars), *replay_params(),
-                                         str(bars)])
-                assert status == 0, err
-                report(qvr.read_bars(bars), out / bars.stem / "index.html", params=PARAMS, source=bars,
-                       symbol=symbol_of(bars))
+            with mock.patch.dict(os.environ, local):
+                for bars in cls.samples:
+                    status, _, err = replay(["--all", str(out / bars.stem), "--symbol", symbol_of(bars),
+                                             *replay_params(), str(bars)])
+                    assert status == 0, err
+                    report(qvr.read_bars(bars), out / bars.stem / "index.html", params=PARAMS, source=bars,
+                           symbol=symbol_of(bars))
         finally:
-            os.environ.pop("QVR_BOX_SERVER", None)
             server.terminate()
             server.wait()
             server.stdout.close()
