@@ -108,7 +108,8 @@ def start_box_server():
     assert line.startswith("listening on "), f"box server said {line!r}"
     return server, line.split()[-1]
 
-# The legends as shown (a pane without a chart has none): per pane (None for the bars), its date and each item's name, value, kind and title.
+# The legends as shown (a pane without a chart has none): per pane (None for the bars), its date and each
+# item's name, value, kind and title.
 READ_LEGENDS = """
 return [...document.querySelectorAll('.legend')].filter((legend) => legend.querySelector('.at')).map((legend) => ({
   key: legend.closest('section').dataset.key || null,
@@ -247,7 +248,7 @@ class ReportPages(unittest.TestCase):
                 self.assertEqual(len(set(at)), 1, at)
                 self.assertNotEqual(at, newest)
 
-                # Dragged back in time, with the cursor gone, the legends and the price tags read the newest bar in view.
+                # Dragged back in time, with the cursor gone, legends and price tags read the newest bar in view.
                 drag = ActionChains(self.driver).move_to_element(top).click_and_hold()
                 for _ in range(8):
                     drag = drag.move_by_offset(50, 0).pause(0.02)

@@ -98,10 +98,12 @@
         const b = time.logicalToCoordinate(1);
         if (!range || a === null || b === null || !width) return;
         const labelWidth = barLabel(last, false).length * 6.5;
-        const step = DATE_STEPS.find((s) => s * (b - a) >= labelWidth + LABEL_ROOM) || DATE_STEPS[DATE_STEPS.length - 1];
+        const step = DATE_STEPS.find((s) => s * (b - a) >= labelWidth + LABEL_ROOM)
+          || DATE_STEPS[DATE_STEPS.length - 1];
         for (let i = Math.ceil(Math.max(range.from, 0) / step) * step; i <= Math.min(range.to, last); i += step) {
           const x = time.logicalToCoordinate(i);
-          if (x !== null && x >= labelWidth / 2 && x <= width - labelWidth / 2) views.push(label(x, barLabel(i, false)));
+          const inside = x !== null && x >= labelWidth / 2 && x <= width - labelWidth / 2;
+          if (inside) views.push(label(x, barLabel(i, false)));
         }
       },
       timeAxisViews: () => views,
@@ -531,7 +533,8 @@
     if (!overPrice && !s.panel.length && !s.flags.length) {
       // A key without a style: every output a line.
       const palette = ["#1565c0", "#ef6c00", "#2e7d32", "#c62828", "#6a1b9a", "#00838f", "#5d4037", "#455a64"];
-      k.style = { ...s, panel: k.names.slice(0, 8).map((name, j) => ({ name, color: palette[j], style: "-", width: 1.2 })) };
+      const lines = k.names.slice(0, 8).map((name, j) => ({ name, color: palette[j], style: "-", width: 1.2 }));
+      k.style = { ...s, panel: lines };
       Object.assign(drawn, panel(entry, k, column, k.kinds[0], 0));
       heights.push(150);
     }
@@ -566,7 +569,8 @@
   const fields = ["open", "high", "low", "close", "volume1", "volume2"];
   const fieldItems = fields.map((name) => {
     const kind = name.startsWith("volume") ? "volume" : "price";
-    return { name, kind, meaning: `the bar's ${name}`, at: (i) => [format(bars[name][i], kind), `${name} = ${String(bars[name][i])}`] };
+    return { name, kind, meaning: `the bar's ${name}`,
+      at: (i) => [format(bars[name][i], kind), `${name} = ${String(bars[name][i])}`] };
   });
   priceEntry.onBar.push(legend(top.querySelector(".legend"), fieldItems));
   const paneParent = document.getElementById("panes");
