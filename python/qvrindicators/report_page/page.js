@@ -509,7 +509,8 @@
     }
     const column = (name) => { const j = k.names.indexOf(name); return j < 0 ? null : k.columns[j]; };
     const overPrice = s.levels.length > 0 || s.profile !== null || s.trades || s.boxes > 0;
-    const heights = [...(overPrice ? [320] : []), ...(s.panel.length ? [150] : []), ...s.flags.map(() => 44)];
+    const plain = !overPrice && !s.panel.length && !s.flags.length; // a key without a style: every output a line
+    const heights = [...(overPrice ? [320] : []), ...(s.panel.length || plain ? [150] : []), ...s.flags.map(() => 44)];
     const entry = newChart(pane.container, heights.reduce((a, b) => a + b, 0));
     pane.entry = entry;
     let drawn = {};
@@ -530,13 +531,11 @@
     const panelKind = s.panel.length && column(s.panel[0].name) ? k.kinds[k.names.indexOf(s.panel[0].name)] : "value";
     if (s.panel.length) Object.assign(drawn, panel(entry, k, column, panelKind, panelPane));
     Object.assign(drawn, flags(entry, k, column, panelPane + (s.panel.length ? 1 : 0)));
-    if (!overPrice && !s.panel.length && !s.flags.length) {
-      // A key without a style: every output a line.
+    if (plain) {
       const palette = ["#1565c0", "#ef6c00", "#2e7d32", "#c62828", "#6a1b9a", "#00838f", "#5d4037", "#455a64"];
       const lines = k.names.slice(0, 8).map((name, j) => ({ name, color: palette[j], style: "-", width: 1.2 }));
       k.style = { ...s, panel: lines };
       Object.assign(drawn, panel(entry, k, column, k.kinds[0], 0));
-      heights.push(150);
     }
     const chartPanes = entry.chart.panes();
     heights.forEach((height, i) => chartPanes[i] && chartPanes[i].setHeight(height));
