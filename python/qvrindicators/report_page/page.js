@@ -122,12 +122,13 @@
     data.forEach((point) => ("value" in point || "open" in point) && entry.drawn.add(point.time));
   }
 
+  // Every legend and profile at the bar shown, and the cursor in every chart but ``source``'s, where it is.
   let syncing = false;
-  function showBar() {
+  function showBar(source) {
     const i = shownBar();
     for (const c of charts) {
       if (cursor === null) c.chart.clearCrosshairPosition();
-      else if (c.anchorValues && c.chart !== syncing) {
+      else if (c.anchorValues && c.chart !== source) {
         const v = c.anchorValues[i];
         c.chart.setCrosshairPosition(Number.isFinite(v) ? v : 0, i, c.anchorSeries);
       }
@@ -147,8 +148,8 @@
     entry.chart.subscribeCrosshairMove((param) => {
       if (syncing) return;
       cursor = param.logical === undefined ? null : Math.min(Math.max(Math.round(param.logical), 0), last);
-      syncing = entry.chart;
-      showBar();
+      syncing = true;
+      showBar(entry.chart);
       syncing = false;
     });
   }
