@@ -220,13 +220,15 @@
     };
   }
 
+  // An output's legend item; a level at 0 (none published yet) reads as none.
   function outputItem(k, j, color) {
     const values = k.columns[j];
     const states = k.names[j].startsWith("state_code") ? new Map(k.style.states) : new Map();
+    const level = k.style.levels.some((l) => l.name === k.names[j]);
     return { name: k.names[j], meaning: k.meanings[j], kind: k.kinds[j], color,
       at: (i) => {
         const v = values[i];
-        const text = format(v, k.kinds[j]);
+        const text = level && v === 0 ? "\u2013" : format(v, k.kinds[j]);
         return [states.has(v) ? `${text} ${states.get(v)}` : text, `${k.names[j]} = ${String(v)}`];
       } };
   }
