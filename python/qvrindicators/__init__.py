@@ -5,8 +5,10 @@ functions; whole frames are fed by a compiled batch loop. What each key offers
 (parameters, named outputs) comes from the key catalog the package carries.
 """
 
+from . import accessor  # registers df.qvr
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
-from .errors import BarsError, BarsWarning, LibraryNotFoundError, QvrError, UnknownKeyError, UnknownParameterError
+from .errors import (BarsError, BarsWarning, LibraryNotFoundError, ParameterError, ParameterWarning, QvrError,
+                     UnknownKeyError, UnknownParameterError)
 from .frame import forming_bar, read_bars
 from .indicator import Indicator
 from .locate import VERSION as __version__
@@ -21,6 +23,8 @@ __all__ = [
     "LibraryNotFoundError",
     "OutputColumn",
     "ParamInfo",
+    "ParameterError",
+    "ParameterWarning",
     "QvrError",
     "UnknownKeyError",
     "UnknownParameterError",

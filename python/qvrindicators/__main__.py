@@ -81,6 +81,7 @@ def _every_key(frame, args, chart):
     from pathlib import Path
 
     from .catalog import catalog
+    from .parameters import runnable
 
     keys = catalog(args.build)
     params = _key_params(args)
@@ -88,7 +89,7 @@ def _every_key(frame, args, chart):
         keys.key(key)
     out = Path(args.output)
     out.mkdir(parents=True, exist_ok=True)
-    for info in keys:
+    for info in runnable(list(keys), params):
         path = out / f"{info.key}.png"
         chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
               build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0), source=args.bars)

@@ -3,14 +3,12 @@
 import textwrap
 
 import numpy as np
-import pandas as pd
 from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 from matplotlib.ticker import FuncFormatter, MaxNLocator
 
 from .catalog import catalog
-from .describe import (changed_params, is_constant, pane_notes, source_text, unset_note, unset_params, window_back,
-                       window_text)
+from .describe import changed_params, is_constant, pane_notes, source_text, window_back, window_text
 from .formats import format_value, output_kind, price_decimals
 from .frame import bar_columns
 from .runs import run
@@ -290,19 +288,13 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
 def chart(frame, key, output, params=None, updates=0, symbol=None, build="full", library=None, size=(1600, 900),
           bars=250, title=None, source=None):
     """Runs ``key`` over ``frame`` and writes its chart as a PNG to ``output``;
-    ``source`` names the bars file in the chart."""
+    ``source`` names the bars file in the chart. A key whose parameters have no
+    defaults is refused unless they are set (run's ParameterError names them)."""
     info = catalog(build).key(key)
-    unset = unset_params(info, params)
     shown = [c.name for c in info.columns if not is_constant(info, c.index)]
-    if unset:
-        # Nothing to run: the chart says which parameters to set.
-        result = pd.DataFrame(np.nan, index=frame.index, columns=shown)
-        notes = [unset_note(info, style_for(key), unset, "chart", source)]
-    else:
-        result = run(frame, key, params=params, updates=updates, symbol=symbol, build=build, library=library,
-                     outputs=shown)
-        notes = None
+    result = run(frame, key, params=params, updates=updates, symbol=symbol, build=build, library=library,
+                 outputs=shown)
     fig = draw(frame, result, key, size=size, bars=bars, title=title, source=source,
-               changed=changed_params(info, params), notes=notes, params=params)
+               changed=changed_params(info, params), params=params)
     fig.savefig(output, dpi=DPI, format="png")
     return result

@@ -6,6 +6,8 @@ import warnings
 import numpy as np
 
 from .errors import BarsError, BarsWarning
+from .labels import row_label
+from .stack import user_level
 
 NON_FINITE = "NaN or infinite prices or volumes"
 KINDS = (NON_FINITE, "a high below the low", "an open or close outside the high-low range", "negative volumes")
@@ -34,7 +36,7 @@ def check_bars(index, bars, strict=False, found=None):
     found = suspect_rows(bars) if found is None else found
     if strict and found:
         kind, first, _ = min(found, key=lambda suspect: suspect[1])  # the earlier kind where rows tie
-        raise BarsError(f"row {index[first]!r}: {kind} (strict=True)")
+        raise BarsError(f"row {row_label(index[first])}: {kind} (strict=True)")
     for kind, first, count in found:
-        warnings.warn(f"{count} row{'s' if count > 1 else ''} with {kind}, the first at row {index[first]!r}",
-                      BarsWarning, stacklevel=4)
+        warnings.warn(f"{count} row{'s' if count > 1 else ''} with {kind}, the first at row {row_label(index[first])}",
+                      BarsWarning, stacklevel=user_level())

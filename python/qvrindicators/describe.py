@@ -38,7 +38,8 @@ REQUEST_RULE = "exactly_one"
 
 
 def unasked(info, params):
-    """The requests of ``info`` that ``params`` does not make."""
+    """The requests of ``info`` that ``params`` does not make (no calculation
+    parameter: see parameters.unset_parameters)."""
     given = {info.param(which).index for which in dict(params or {})}
     return [p for p in info.params if p.rule == REQUEST_RULE and p.index not in given]
 
@@ -56,13 +57,6 @@ def box_note(info, style, params, result, command, source=None):
         return f"no boxes: set {names} to fetch them from the box server (QVR_BOX_SERVER), for example: {example}"
     server = os.environ.get("QVR_BOX_SERVER")
     return f"no boxes arrived from {server}" if server else "no boxes: no box server set (QVR_BOX_SERVER)"
-
-
-def unset_params(info, params):
-    """The parameters of ``info`` without a default that ``params`` leaves unset;
-    a request (see unasked) is no setting: a key runs without it."""
-    given = {info.param(which).index for which in dict(params or {})}
-    return [p for p in info.params if p.default is None and p.rule != REQUEST_RULE and p.index not in given]
 
 
 def example_value(style, param):

@@ -16,6 +16,7 @@ import pandas as pd
 
 from .errors import BarsError
 from .indicator import INT32_MAX, INT32_MIN
+from .labels import row_label
 
 PRICE_COLUMNS = ("open", "high", "low", "close")
 TIME_COLUMNS = ("datetime", "timestamp", "date", "time")
@@ -67,7 +68,7 @@ def _numeric(column, name):
                 raise ValueError
             values[i] = float(v.strip() if isinstance(v, str) else v)
         except ValueError:
-            raise BarsError(f"column {name!r}, row {label!r}: {v!r} is not a number") from None
+            raise BarsError(f"column {name!r}, row {row_label(label)}: {v!r} is not a number") from None
     return values
 
 
@@ -83,7 +84,7 @@ def _integers(column, name):
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
         i = int(np.argmax(bad))
-        raise BarsError(f"column {name!r}, row {column.index[i]!r}: {column.iloc[i]!r} is not a 32-bit integer")
+        raise BarsError(f"column {name!r}, row {row_label(column.index[i])}: {column.iloc[i]!r} is not a 32-bit integer")
     return values.astype(np.int32)
 
 
@@ -135,7 +136,7 @@ def _times(frame, found, instants=True):
         raise _missing(frame, "date", "bar times: date and time columns, a datetime column, or a DatetimeIndex; ")
     if stamps.hasnans:
         i = int(np.argmax(stamps.isna()))
-        raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
+        raise BarsError(f"{where}, row {row_label(frame.index[i])}: NaT is not a bar time")
     instants = stamps.asi8
     local = stamps.tz_localize(None) if stamps.tz is not None else stamps
     date = (local.year * 10000 + local.month * 100 + local.day).to_numpy(dtype=np.int32)
@@ -216,6 +217,6 @@ def out_of_order(frame, bars, at, before):
     """The error for the row at position ``at``, whose bar time does not come after
     that of the row at position ``before``, the bar fed before it."""
     text = "goes back from" if bars["instant"][at] < bars["instant"][before] else "repeats"
-    return BarsError(f"row {frame.index[at]!r}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
-                     f"{frame.index[before]!r}'s ({bars['date'][before]} {bars['time'][before]}); "
+    return BarsError(f"row {row_label(frame.index[at])}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
+                     f"{row_label(frame.index[before])}'s ({bars['date'][before]} {bars['time'][before]}); "
                      "pass sort=True to feed the rows in time order")

@@ -11,6 +11,7 @@ from .checks import check_bars
 from .errors import BarsError
 from .frame import out_of_order, with_instants
 from .indicator import Indicator
+from .labels import row_label
 
 # The rows are fed in slabs of this many positions, which stay in the caches while
 # the threads feed them.
@@ -63,7 +64,7 @@ def group_codes(frame, by):
         codes, names = pd.factorize(labels)
     if len(codes) and codes.min() < 0:
         row = frame.index[int(np.argmax(codes < 0))]
-        raise BarsError(f"{by!r}, row {row!r}: no group name")
+        raise BarsError(f"{by!r}, row {row_label(row)}: no group name")
     return codes, names
 
 

@@ -7,6 +7,7 @@ from .catalog import catalog
 from .errors import BarsError, UnknownKeyError
 from .library import load
 from .locate import library_path
+from .parameters import checked_params
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 CALLER = b"qvrindicators"  # the caller id the package's instances are made with
@@ -38,7 +39,8 @@ class Indicator:
     """An instance of ``key`` in the library of ``build`` (or at ``library``).
 
     ``params`` maps parameter indexes or names to values, set before the first
-    bar; ``outputs`` limits values() to some outputs (indexes or names).
+    bar (see checked_params: a key whose calculation parameters have no defaults
+    needs them all); ``outputs`` limits values() to some outputs (indexes or names).
     """
 
     def __init__(self, key, params=None, symbol=None, build="full", library=None, outputs=None):
@@ -47,8 +49,7 @@ class Indicator:
         self.key = key
         self.library_path = path
         self._lib = load(path)
-        self.parameters = [(self.info.param(k).index, to_double(f"parameter {k!r}", v))
-                           for k, v in dict(params or {}).items()]
+        self.parameters = checked_params(self.info, params)
         chosen = outputs if outputs is not None else [c.index for c in self.info.columns]
         self.columns = [self.info.column(o) for o in chosen]
         encoded = None if symbol is None else str(symbol).encode()

@@ -21,11 +21,12 @@ from pathlib import Path
 import numpy as np
 
 from .catalog import catalog
-from .describe import changed_params, is_constant, pane_notes, source_text, unset_note, unset_params, window_back
+from .describe import changed_params, is_constant, pane_notes, source_text, unset_note, window_back
 from .errors import BarsError, LibraryNotFoundError
 from .formats import output_kind, price_decimals
 from .frame import bar_columns
 from .locate import PACKAGE_DIR
+from .parameters import unset_parameters
 from .runs import run
 from .shapes import box_runs, profile_shape
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
@@ -69,7 +70,7 @@ def _key_data(frame, info, params, close, source, **run_args):
         "profile": None,
         "notes": [],
     }
-    unset = unset_params(info, params)
+    unset = unset_parameters(info, [info.param(which).index for which in dict(params or {})])
     if unset:
         data["notes"].append(unset_note(info, style, unset, "report", source))
         return data

@@ -14,6 +14,7 @@ from unittest import mock
 import qvrindicators as qvr
 from qvrindicators.__main__ import main
 from qvrindicators.chart import chart, draw
+from qvrindicators.parameters import unset_parameters
 from qvrindicators.shapes import box_runs, profile_shape
 from qvrindicators.styles import STYLES, box_color, names_in
 from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size
@@ -147,18 +148,13 @@ class Charts(SampleFile):
             return figures[-1]
 
         with mock.patch("qvrindicators.chart.draw", keep):
-            for key in ("VOLDELTA", "VIXDIFF", "MARKETMAP"):
+            for key in ("VOLDELTA", "MARKETMAP"):
                 chart(self.frame, key, self.out / f"{key}.png", source=self.bars)
-        volume, vixdiff, marketmap = figures
+        volume, marketmap = figures
         ticks = [t.get_text() for t in volume.axes[0].get_yticklabels()]
         self.assertTrue(ticks and all(re.fullmatch(r"[0-9]+\.[0-9]{2}", t) for t in ticks), ticks)  # the price
         ticks = [t.get_text() for t in volume.axes[1].get_yticklabels()]
         self.assertTrue(all(re.fullmatch(r"-?[0-9.]{1,4}[KMBT]?", t) for t in ticks), ticks)  # compact volumes
-        (note,) = [t.get_text() for t in vixdiff.axes[0].texts]
-        self.assertIn("no defaults for momentum_length", note)
-        self.assertIn("--key VIXDIFF --param momentum_length=5", note.replace("\n    ", " "))
-        self.assertTrue(all(np.isnan(line.get_ydata()).all() for line in vixdiff.axes[1].get_lines()
-                            if line.get_label() in ("oscillator", "signal")))
         texts = [t.get_text().replace("\n    ", " ") for t in marketmap.axes[0].texts]
         self.assertIn("--param last_offset=40", texts[0])
         profile = " ".join(t.get_text() for t in marketmap.axes[1].texts)
@@ -230,7 +226,10 @@ class Charts(SampleFile):
     def test_no_two_labels_overlap_and_none_is_cut_off(self):
         # The demo's parameters, and the defaults, whose charts carry notes (parameters to set, a one-bar profile).
         for key in catalog_keys():
+            runs_at_defaults = not unset_parameters(qvr.catalog().key(key))  # else chart() refuses the defaults
             for params, bars in ((TEST_PARAMS.get(key), 250), (TEST_PARAMS.get(key), 0), (None, 250)):
+                if params is None and not runs_at_defaults:
+                    continue
                 with self.subTest(key=key, params=params, bars=bars):
                     figures = []
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "output_columns.h"
+#include "warmup_text.h"
 
 namespace {
 
@@ -84,8 +85,11 @@ TEST_P(Listing, JsonCarriesEveryColumnOnce) {
     for (const auto& o : k.outputs) {
       const std::string entry = "{\"first\": " + std::to_string(o.first) + ", \"last\": " + std::to_string(o.last) +
                                 ", \"name\": " + jsonText(o.name) + ", \"meaning\": " + jsonText(o.meaning) +
-                                ", \"constant\": " + (o.constant ? "true" : "false") + "}";
+                                ", \"constant\": " + (o.constant ? "true" : "false") + ", \"warmup\": {\"event\": \"" +
+                                warmupEventName(o.warmup.event) + "\"";
       EXPECT_NE(row.find(entry), std::string::npos) << k.key << " " << entry;
+      const std::string text = "\"text\": " + jsonText(warmupText(k, o.warmup).c_str()) + "}}";
+      EXPECT_NE(row.find(text), std::string::npos) << k.key << " " << text;
     }
     for (const auto& p : k.params) {
       const std::string def = p.hasDefault ? "\"default\": " : "\"default\": null";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/wait.h>
@@ -152,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"LibraryMissing", "--key STATICPCL --library {dir}/none.so {bars}", 1,
                    "cannot load library {dir}/none.so"},
         BadRunCase{"UnknownBuild", "--key STATICPCL --build gold {bars}", 1, "unknown build 'gold'"},
+        BadRunCase{"NoDefaults", "--key VIXDIFF --param momentum_length=3 --param 4=2 {bars}", 1,
+                   "key VIXDIFF has no defaults for smoothing_length, difference_length, stochastic_periods: "
+                   "set them with --param NAME=VALUE"},
+        BadRunCase{"BadWarmup", "--key STATICPCL --warmup zero {bars}", 2, "--warmup takes nan or keep, got 'zero'"},
         BadRunCase{"UnknownOutput", "--key STATICPCL --outputs P,Q {bars}", 1, "has no output 'Q'"},
         BadRunCase{"UnknownParameter", "--key STATICPCL --param 0=1 {bars}", 1, "has no parameter 0"},
         BadRunCase{"PlainParamWithAll", "--all {dir}/o --param 0=1 {bars}", 1, "name the key"},
@@ -168,10 +173,38 @@ TEST_F(ReplayTool, AllWritesOneFilePerKeyLikeTheSingleKeyRun) {
   const RunResult single = run("--key STATICPCL --updates 3 '" + bars.string() + "'");
   ASSERT_EQ(single.status, 0);
   EXPECT_EQ(readFile(out / "STATICPCL.csv"), single.out);
-  // Every key of the build has its file, and nothing is left out.
-  EXPECT_TRUE(all.errLines.empty());
-  for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full))
-    EXPECT_TRUE(fs::exists(out / (std::string(key.key) + ".csv"))) << key.key;
+  // Every key of the build has its file but those without defaults, left out with one warning.
+  EXPECT_EQ(all.errLines, (std::vector<std::string>{
+                              "qvr-replay: warning: left out, as their parameters have no defaults: VIXDIFF "
+                              "(momentum_length, smoothing_length, difference_length, stochastic_periods, "
+                              "signal_length); VDVRS (volume_sum_length, average_length, stochastic_periods, "
+                              "lookback_length, ratio_sum_length) (set them with --param KEY:NAME=VALUE)"}));
+  for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full)) {
+    const bool unset = std::string_view(key.key) == "VIXDIFF" || std::string_view(key.key) == "VDVRS";
+    EXPECT_EQ(fs::exists(out / (std::string(key.key) + ".csv")), !unset) << key.key;
+  }
+  // Set, they run.
+  std::string params;
+  for (const char* key : {"VIXDIFF", "VDVRS"})
+    for (int i = 0; i < 5; ++i) params += " --param " + std::string(key) + ":" + std::to_string(i) + "=3";
+  const RunResult set = run("--all '" + (dir_ / "set").string() + "'" + params + " '" + bars.string() + "'");
+  EXPECT_TRUE(set.errLines.empty());
+  EXPECT_TRUE(fs::exists(dir_ / "set" / "VDVRS.csv"));
+}
+
+// With --warmup nan the rows before an output is defined read nan, the others
+// as without it: STATICPCL's levels wait for the second date.
+TEST_F(ReplayTool, WarmupNanMasksTheRowsBeforeAnOutputIsDefined) {
+  const fs::path bars = write("bars.csv", threeDays());
+  const RunResult keep = run("--key STATICPCL --outputs P,C '" + bars.string() + "'");
+  const RunResult nan = run("--key STATICPCL --outputs P,C --warmup nan '" + bars.string() + "'");
+  ASSERT_EQ(nan.status, 0);
+  const auto k = lines(keep.out), n = lines(nan.out);
+  ASSERT_EQ(n.size(), 6u);
+  EXPECT_EQ(n[1], "20240102,930,nan,nan");
+  EXPECT_EQ(n[2], "20240102,931,nan,nan");
+  for (size_t i : {0u, 3u, 4u, 5u}) EXPECT_EQ(n[i], k[i]);
+  EXPECT_EQ(run("--key STATICPCL --outputs P,C --warmup keep '" + bars.string() + "'").out, keep.out);
 }
 
 double column(const std::string& row, size_t index) {

@@ -6,6 +6,7 @@
 
 #include "number_text.h"
 #include "output_columns.h"
+#include "warmup_text.h"
 
 namespace {
 
@@ -86,6 +87,21 @@ std::vector<std::string_view> buildsServing(const char* key) {
   return builds;
 }
 
+std::string countJson(const qvr::WarmupCount& c) {
+  std::string params;
+  for (const int p : c.params)
+    if (p >= 0) params += (params.empty() ? "" : ", ") + std::to_string(p);
+  return "{\"offset\": " + std::to_string(c.offset) + ", \"params\": [" + params + "], \"largest\": " +
+         (c.largest ? "true" : "false") + ", \"low\": " + std::to_string(c.low) + ", \"high\": " +
+         std::to_string(c.high) + "}";
+}
+
+// The warm-up's rule, and its text for readers.
+std::string warmupJson(const qvr::KeyInfo& k, const qvr::Warmup& w) {
+  return "{\"event\": \"" + std::string(warmupEventName(w.event)) + "\", \"events\": " + countJson(w.events) +
+         ", \"bars\": " + countJson(w.bars) + ", \"from\": " + countJson(w.from) + ", \"text\": " + jsonString(warmupText(k, w).c_str()) + "}";
+}
+
 std::string padded(std::string s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
@@ -113,7 +129,8 @@ void printCatalogText(std::ostream& out, qvr::Build build) {
     }
     out << "  outputs:\n";
     for (const qvr::OutputInfo& o : k.outputs)
-      out << "    " << padded(outputIndexText(o), 10) << padded(o.name, 20) << o.meaning << "\n";
+      out << "    " << padded(outputIndexText(o), 10) << padded(o.name, 20) << o.meaning << "\n"
+          << "    " << padded("", 30) << "defined from: " << warmupText(k, o.warmup) << "\n";
     out << "  any other output index reads " << outsideReading(k.outside) << "\n";
   }
 }
@@ -144,7 +161,8 @@ void printCatalogJson(std::ostream& out, qvr::Build build) {
       const qvr::OutputInfo& o = k.outputs[i];
       out << (i ? ", " : "") << "{\"first\": " << o.first << ", \"last\": " << o.last
           << ", \"name\": " << jsonString(o.name) << ", \"meaning\": " << jsonString(o.meaning)
-          << ", \"constant\": " << (o.constant ? "true" : "false") << "}";
+          << ", \"constant\": " << (o.constant ? "true" : "false") << ", \"warmup\": " << warmupJson(k, o.warmup)
+          << "}";
     }
     out << "],\n   \"columns\": [";
     std::vector<OutputColumn> columns;

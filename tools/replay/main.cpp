@@ -95,9 +95,12 @@ Outcome runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, Bar
   std::string error;
   if (!selectOutputColumns(*key, o.outputs, columns, error)) return fail(error);
   if (!paramsForKey(build, *key, o.params, true, params, error)) return fail(error);
+  if (const std::string unset = unsetParameters(*key, params); !unset.empty())
+    return fail("key " + o.key + " has no defaults for " + unset + ": set them with --param NAME=VALUE");
   Replayer replayer(lib, o.updates);
   if (!replayer.add(o.key, o.symbol, params, std::move(columns), std::cout))
     return fail("library " + libraryPath(o) + " does not serve key '" + o.key + "'");
+  if (o.warmupNan) replayer.maskWarmup(*key, params);
   if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   std::cout.flush();
   if (!std::cout) return fail("cannot write the output");
@@ -114,21 +117,29 @@ Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCs
   Replayer replayer(lib, o.updates);
   std::vector<std::unique_ptr<std::ofstream>> files;
   std::vector<std::string> paths;
-  std::string error;
+  std::string error, left;
   for (const qvr::KeyInfo& key : qvr::keyCatalog(build)) {
     std::vector<std::pair<int, double>> params;
     if (!paramsForKey(build, key, o.params, false, params, error)) return fail(error);
+    if (const std::string unset = unsetParameters(key, params); !unset.empty()) {
+      left += (left.empty() ? "" : "; ") + std::string(key.key) + " (" + unset + ")";
+      continue;
+    }
     std::vector<OutputColumn> columns;
     selectOutputColumns(key, "", columns, error);
     const std::string path = (dir / (std::string(key.key) + ".csv")).string();
     auto file = std::make_unique<std::ofstream>();
     if (!replayer.add(key.key, o.symbol, params, std::move(columns), *file))
       return fail("library " + libraryPath(o) + " does not serve key '" + std::string(key.key) + "'");
+    if (o.warmupNan) replayer.maskWarmup(key, params);
     file->open(path, std::ios::binary);
     if (!*file) return fail(path + ": cannot create file");
     files.push_back(std::move(file));
     paths.push_back(path);
   }
+  if (!left.empty())
+    std::cerr << "qvr-replay: warning: left out, as their parameters have no defaults: " << left
+              << " (set them with --param KEY:NAME=VALUE)\n";
   if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   for (size_t i = 0; i < files.size(); ++i) {
     files[i]->close();

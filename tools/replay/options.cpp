@@ -31,6 +31,8 @@ void printUsage(std::ostream& out) {
          "  --strict           stop at the first suspect row (NaN or infinite numbers, prices outside\n"
          "                     the bar's range, negative volumes, time going backwards) with exit\n"
          "                     code 2; without it each kind is a warning on standard error\n"
+         "  --warmup nan|keep  nan: write nan where an output is not yet defined (its warm-up, see\n"
+         "                     --list); keep (the default): the library's values as they are\n"
          "  --library PATH     library to load (default: the library of the build, found beside this\n"
          "                     program or in ../lib/qvrindicators/ from it)\n"
          "  --build NAME       build: " << buildNameList() << "\n"
@@ -103,6 +105,13 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       o.json = true;
     } else if (a == "--strict") {
       o.strict = true;
+    } else if (a == "--warmup") {
+      if (!value(text)) return false;
+      if (text != "nan" && text != "keep") {
+        error = "--warmup takes nan or keep, got '" + text + "'";
+        return false;
+      }
+      o.warmupNan = text == "nan";
     } else if (a == "--updates") {
       if (!value(text)) return false;
       if (!parseWhole(text.data(), text.data() + text.size(), o.updates) || o.updates < 0 ||

@@ -19,6 +19,7 @@ struct Options {
   bool json = false;
   bool version = false;  // --version: print the version and stop
   bool strict = false;  // a suspect row ends the run
+  bool warmupNan = false;  // --warmup nan: nan in place of the values of outputs not yet defined
   std::string library;
   std::string build;
   std::string key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "library_calls.h"
 #include "options.h"
 #include "output_columns.h"
+#include "warmup_mask.h"
 
 // The parameters of the command line that belong to key, as index and value:
 // the plain ones (allowed with --key only) and those naming the key. A setting
@@ -18,12 +20,18 @@
 bool paramsForKey(qvr::Build build, const qvr::KeyInfo& key, const std::vector<ParamSetting>& settings,
                   bool plainAllowed, std::vector<std::pair<int, double>>& params, std::string& error);
 
+// The names, joined by ", ", of key's calculation parameters that have no
+// default and are not in params; "" when none is missing. A one-way request
+// (rule ExactlyOne) is not such a parameter.
+std::string unsetParameters(const qvr::KeyInfo& key, const std::vector<std::pair<int, double>>& params);
+
 // One indicator instance being fed the bars, writing one CSV row per bar.
 struct KeyReplay {
   std::string key;
   int id = -1;
   std::vector<OutputColumn> columns;
   std::ostream* out = nullptr;
+  std::unique_ptr<WarmupMask> warmup;  // with --warmup nan: writes nan where an output is not yet defined
 };
 
 // Drives instances of a loaded library through the bars, each bar fed as
@@ -36,6 +44,8 @@ class Replayer {
   // does not serve the key.
   bool add(const std::string& key, const std::string& symbol, const std::vector<std::pair<int, double>>& params,
            std::vector<OutputColumn> columns, std::ostream& out);
+  // The instance added last writes nan for its outputs' warm-up (--warmup nan).
+  void maskWarmup(const qvr::KeyInfo& key, const std::vector<std::pair<int, double>>& params);
   void writeHeaders();
   void feed(const HostBar& bar);
   const std::vector<KeyReplay>& replays() const { return replays_; }
