@@ -7,6 +7,7 @@ constant output in a legend, and a screenshot that is not blank. Pages with a pa
 all NaN and with keys whose parameters have no defaults open on the newest bars
 too, and name the parameters to set."""
 
+import inspect
 import io
 import json
 import math
@@ -96,6 +97,13 @@ def replay_params():
     return [a for key, params in PARAMS.items() for i, v in params.items() for a in ("--param", f"{key}:{i}={v}")]
 
 
+def replay_warmup():
+    """The replay tool's warm-up option for run's default (the page's data are run's): none where run has no
+    warm-up of its own."""
+    warmup = inspect.signature(qvr.run).parameters.get("warmup")
+    return [] if warmup is None else ["--warmup", warmup.default]
+
+
 def symbol_of(bars):
     return bars.stem.split("-")[0].upper()
 
@@ -137,7 +145,7 @@ class ReportPages(unittest.TestCase):
             with mock.patch.dict(os.environ, local):
                 for bars in cls.samples:
                     status, _, err = replay(["--all", str(out / bars.stem), "--symbol", symbol_of(bars),
-                                             *replay_params(), str(bars)])
+                                             *replay_warmup(), *replay_params(), str(bars)])
                     assert status == 0, err
                     report(qvr.read_bars(bars), out / bars.stem / "index.html", params=PARAMS, source=bars,
                            symbol=symbol_of(bars))
