@@ -33,7 +33,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
 import qvrindicators as qvr  # noqa: E402
 from qvrindicators import formats  # noqa: E402
 from qvrindicators.locate import build_tree  # noqa: E402
-from qvrindicators.report import page_data, render, report  # noqa: E402
+from qvrindicators.report import json_number, page_data, render, report  # noqa: E402
 from qvrindicators.styles import box_color, style_for  # noqa: E402
 from support import DATA, TEST_PARAMS, catalog_keys, differing_cells, replay  # noqa: E402
 
@@ -93,8 +93,8 @@ def js_text(v):
     return "NaN" if math.isnan(v) else ("Infinity" if v > 0 else "-Infinity") if math.isinf(v) else repr(v)
 
 
-def replay_params():
-    return [a for key, params in PARAMS.items() for i, v in params.items() for a in ("--param", f"{key}:{i}={v}")]
+def replay_params(params=PARAMS):
+    return [a for key, values in params.items() for i, v in values.items() for a in ("--param", f"{key}:{i}={v}")]
 
 
 def replay_warmup():
@@ -162,6 +162,18 @@ class ReportPages(unittest.TestCase):
         data["keys"][1]["columns"] = [["NaN"] * len(first) for _ in data["keys"][1]["columns"]]
         cls.nan_page = out / "all-nan.html"
         cls.nan_page.write_text(render(data))
+        # Every key with the replay tool's warm-up rows, NaN where an output is not yet defined.
+        masked = out / "warmup"
+        status, _, err = replay(["--all", str(masked), "--warmup", "nan", *replay_params(TEST_PARAMS),
+                                 str(cls.samples[0])])
+        assert status == 0, err
+        data = page_data(first, params=TEST_PARAMS, source=cls.samples[0])
+        for k in data["keys"]:
+            csv = pd.read_csv(masked / f"{k['key']}.csv", float_precision="round_trip")
+            k["columns"] = [[json_number(v) for v in csv[name].to_numpy(dtype=np.float64).tolist()]
+                            for name in k["names"]]
+        cls.warmup_page = out / "warmup.html"
+        cls.warmup_page.write_text(render(data))
         cls.driver = browser(out / "profile")
 
     @classmethod
@@ -356,6 +368,25 @@ class ReportPages(unittest.TestCase):
                     "return document.querySelector(`section[data-key='${arguments[0]}']`).dataset.bars", empty)
                 self.assertEqual(drawn, "0")
                 self.assertFirstViewOnNewestBars(frame)
+
+    def test_warm_up_rows_are_not_drawn(self):
+        frame = pd.read_csv(self.samples[0], float_precision="round_trip")
+        self.open(self.warmup_page)
+        self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
+        self.assertFirstViewOnNewestBars(frame)
+        drawn = self.driver.execute_script(
+            "return Object.fromEntries([...document.querySelectorAll('section[data-key]')]"
+            ".map((e) => [e.dataset.key, Number(e.dataset.bars)]))")
+        for key in catalog_keys():
+            style = style_for(key)
+            if style.levels or style.profile or style.trades or style.boxes:
+                continue  # every candle is drawn there
+            with self.subTest(key=key):
+                csv = pd.read_csv(Path(self.dir.name) / "warmup" / f"{key}.csv", float_precision="round_trip")
+                lines = [line.name for line in style.panel + style.flags]
+                defined = int(np.isfinite(csv[lines].to_numpy(dtype=np.float64)).any(axis=1).sum())
+                self.assertLess(defined, len(frame))  # the warm-up holds some rows
+                self.assertEqual(drawn[key], defined)
 
     def test_a_pane_without_defaults_names_its_parameters(self):
         self.open(self.unset_page)
