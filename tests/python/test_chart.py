@@ -1,5 +1,6 @@
 """Charts: a PNG of the asked size for every key, and one clear line for bad input."""
 
+import io
 import os
 import re
 import subprocess
@@ -17,7 +18,8 @@ from qvrindicators.chart import chart, draw
 from qvrindicators.parameters import unset_parameters
 from qvrindicators.shapes import box_runs, profile_shape
 from qvrindicators.styles import STYLES, box_color, names_in
-from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size
+from support import (BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size, replay,
+                     sample_bars)
 
 
 def cli(*args):
@@ -127,6 +129,29 @@ class Charts(SampleFile):
         self.assertEqual(shape.peaks[last], [103.5])  # bucket j's centre: low + (j - 0.5) * (high - low) / (N - 1)
         self.assertEqual(shape.bounds[last], [99.5, 106.5, 109.5])
         self.assertEqual(shape.back[last], (0.0, 40.0))
+
+    def test_warm_up_rows_are_not_drawn(self):
+        # The replay tool's warm-up rows are NaN: STATICPCL's levels before its second date (about 1e20 as the
+        # library keeps them) leave no line, and the lines that are drawn stay among the bars' prices.
+        frame, text = sample_bars("aapl-daily-2013-2018.csv", rows=300)  # a date a bar
+        bars = self.out / "daily.csv"
+        bars.write_text(text)
+        status, out, err = replay(["--key", "STATICPCL", "--warmup", "nan", str(bars)])
+        self.assertEqual(status, 0, err)
+        masked = pd.read_csv(io.StringIO(out), float_precision="round_trip")
+        self.assertTrue(masked.iloc[0, 2:].isna().all())
+        status, out, err = replay(["--key", "STATICPCL", "--warmup", "keep", str(bars)])
+        self.assertGreater(pd.read_csv(io.StringIO(out)).iloc[0, 2:].abs().max(), 1e19)  # what the mask hides
+        result = masked.drop(columns=["date", "time"]).set_axis(frame.index)
+        price = draw(frame, result, "STATICPCL", bars=0).axes[0]
+        names = {line.legend for line in STYLES["STATICPCL"].levels}
+        levels = [line.get_ydata() for line in price.get_lines() if line.get_label() in names]
+        self.assertTrue(levels)
+        low, high = frame["low"].min(), frame["high"].max()
+        for y in levels:
+            self.assertTrue(np.isnan(y[0]))
+            drawn = y[np.isfinite(y)]
+            self.assertTrue(drawn.size and (drawn > 2 * low - high).all() and (drawn < 2 * high - low).all())
 
     def test_vega_states_are_named_steps(self):
         n = len(self.frame)
