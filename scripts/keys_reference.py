@@ -1,11 +1,8 @@
 #!/usr/bin/python3
 """Writes docs/keys.md, the key reference, from the key catalog as the replay tool
 prints it (qvr-replay --list --json --build NAME for each build).
-
-usage: keys_reference.py QVR_REPLAY BUILDS_JSON [--check] OUTPUT
-BUILDS_JSON is the build tree's generated/qvr_builds.json. With --check, OUTPUT
-is left alone and the run fails unless it already holds the reference.
 """
+import argparse
 import json
 import subprocess
 import sys
@@ -89,13 +86,14 @@ def reference(replay, builds):
 
 
 def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    if check:
-        args.remove("--check")
-    if len(args) != 3:
-        sys.exit(__doc__)
-    replay, builds_json, output = args
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("replay", help="the qvr-replay program")
+    parser.add_argument("builds_json", help="the build tree's generated/qvr_builds.json")
+    parser.add_argument("output", help="the reference written")
+    parser.add_argument("--check", action="store_true",
+                        help="leave OUTPUT alone and fail unless it already holds the reference")
+    a = parser.parse_args()
+    check, replay, builds_json, output = a.check, a.replay, a.builds_json, a.output
     with open(builds_json, encoding="utf-8") as f:
         text = reference(replay, json.load(f)["builds"])
     if not check:

@@ -7,9 +7,10 @@ functions; whole frames are fed by a compiled batch loop. What each key offers
 
 from . import accessor  # registers df.qvr
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
-from .errors import (BarsError, BarsWarning, LibraryNotFoundError, ParameterError, ParameterWarning, QvrError,
-                     UnknownKeyError, UnknownParameterError)
-from .frame import forming_bar, read_bars
+from .bar_file import read_bars
+from .errors import (BarsError, BarsWarning, DownloadError, DownloadWarning, LibraryNotFoundError, ParameterError,
+                     ParameterWarning, QvrError, UnknownKeyError, UnknownParameterError)
+from .frame import forming_bar
 from .indicator import Indicator
 from .locate import VERSION as __version__
 from .runs import run, run_all
@@ -18,6 +19,8 @@ __all__ = [
     "BarsError",
     "BarsWarning",
     "Catalog",
+    "DownloadError",
+    "DownloadWarning",
     "Indicator",
     "KeyInfo",
     "LibraryNotFoundError",

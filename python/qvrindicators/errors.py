@@ -41,3 +41,11 @@ class BarsError(QvrError, ValueError):
 
 class BarsWarning(UserWarning):
     """Bars that are fed but are almost surely a mistake (see checks.py)."""
+
+
+class DownloadError(QvrError):
+    """With strict=True: a box download that failed (see feed_notes.py)."""
+
+
+class DownloadWarning(UserWarning):
+    """A box download that failed: the key's boxes stay zero (see feed_notes.py)."""

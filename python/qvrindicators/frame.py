@@ -36,23 +36,6 @@ def forming_bar(open, high, low, close, volume1, volume2, call, calls):
     return open, (c if c > open else open), (c if c < open else open), c, volume1 * part, volume2 * part
 
 
-def read_bars(path):
-    """A bars CSV as a DataFrame, numbers read back exactly; a text column named
-    datetime or timestamp (any case), or a date column that is not integers, is
-    read as timestamps."""
-    frame = pd.read_csv(path, float_precision="round_trip", skipinitialspace=True)
-    for name in frame.columns:
-        low = str(name).lower()
-        if low in ("datetime", "timestamp") or (low == "date" and frame[name].dtype == object):
-            try:
-                frame[name] = pd.to_datetime(frame[name])
-            except (ValueError, TypeError) as e:
-                # A date column that is not timestamps either names its bad cell when it is read as integers.
-                if low != "date":
-                    raise BarsError(f"column {name!r}: not a date and time ({e})") from None
-    return frame
-
-
 def _numeric(column, name):
     """``column`` as float64, or a BarsError naming the first cell that is not a number."""
     if pd.api.types.is_bool_dtype(column) or not (

@@ -2,9 +2,11 @@
 
 import math
 import numbers
+import warnings
 
 from .catalog import catalog
-from .errors import BarsError, UnknownKeyError
+from .errors import BarsError, DownloadWarning, UnknownKeyError
+from .feed_notes import failed_download
 from .library import load
 from .locate import library_path
 from .parameters import checked_params
@@ -63,7 +65,7 @@ class Indicator:
         """Feeds one bar (a new bar, an update of the newest, or an older one that
         is ignored) and returns what the set-bar call returns."""
         f = self._lib.QVR_IndicatorSetBar if calculate else self._lib.QVR_IndicatorSetBarNoCalc
-        return f(
+        result = f(
             self.id,
             to_int32("bar", bar),
             to_int32("date", date),
@@ -75,6 +77,9 @@ class Indicator:
             to_double("volume1", volume1),
             to_double("volume2", volume2),
         )
+        if result != 0:  # only the box download fails
+            warnings.warn(f"{self.key}: {failed_download(result)}, at bar {bar!r}", DownloadWarning, stacklevel=2)
+        return result
 
     def value(self, which):
         """One output, by index or name (an index outside the key's table is read as the library answers it)."""

@@ -8,7 +8,7 @@ import pandas as pd
 from . import usage
 from .batch import BarChecks, _run_arrays
 from .catalog import catalog
-from .checks import check_bars
+from .checks import check_bars, check_download
 from .compact import bucket_count, compact_names, feed_compact, has_profile
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
@@ -26,7 +26,7 @@ def _prepared(frame, sort, strict, volume_split, groups=None):
     bars = bar_columns(frame, volume_split, instants=groups is None or sort)
     if groups is None:
         order = feed_order(frame, bars, sort)
-        check_bars(frame.index, bars, strict)
+        check_bars(frame.index, bars, strict, rows=order)
         return bars, order
     groups.place(feed_order(frame, bars, sort=True) if sort else None)
     return bars, None
@@ -83,19 +83,24 @@ def _checked_run(frame, key, sort, strict, volume_split, **options):
     if refused is not None:
         if not sort:
             feed_order(frame, with_instants(bars))
-        check_bars(frame.index, bars, strict)
+        check_bars(frame.index, bars, strict, rows=order)
         raise refused
     if checks.out_of_order >= 0:
         raise out_of_order(frame, with_instants(bars), checks.out_of_order, checks.out_of_order - 1)
-    check_bars(frame.index, bars, strict, checks.suspects())
+    check_bars(frame.index, bars, strict, checks.suspects(), rows=order)
+    check_download(frame.index, key, checks, strict)
     return columns, out
 
 
 def _feed(frame, key, bars, order, groups, grouped, **options):
     """(columns, out) of _run_arrays: the rows in ``order`` through one instance,
-    or each group through its own, run_grouped taking ``grouped``."""
+    or each group through its own, run_grouped taking ``grouped``; a failed
+    download is told of (see check_download)."""
     if groups is None:
-        return _run_arrays(key, bars, rows=order, **options)
+        checks = BarChecks(None, in_order=False)
+        result = _run_arrays(key, bars, rows=order, checks=checks, **options)
+        check_download(frame.index, key, checks, grouped["strict"])
+        return result
     return run_grouped(frame, groups, bars, key, **grouped, **options)
 
 

@@ -124,8 +124,12 @@ TEST(Warmup, StaticPivotLevelsAreDefinedFromTheFirstClosedDay) {
     const testing::Bar& b = walk[static_cast<size_t>(bar - 1)];
     ind->setBar({bar, 20240102 + bar / 10, 930, b.open, b.high, b.low, b.close, 1, 1}, true);
     EXPECT_EQ(ind->outputDefined(0), bar >= 10) << bar;
-    if (bar == 1) EXPECT_GT(std::abs(ind->value(0)), 1e19);
-    if (bar >= 10) EXPECT_LT(std::abs(ind->value(0)), 1e3) << bar;
+    if (bar == 1) {
+      EXPECT_GT(std::abs(ind->value(0)), 1e19);
+    }
+    if (bar >= 10) {
+      EXPECT_LT(std::abs(ind->value(0)), 1e3) << bar;
+    }
   }
 }
 

@@ -121,9 +121,9 @@ class Refused(unittest.TestCase):
     def test_bar_files_with_bad_times(self):
         cases = [
             ("date,time,open,high,low,close,volume\n20240102,0,1,2,0,1,1\nx,1,1,2,0,1,1\n",
-             "column 'date', row 1: 'x' is not a number"),
+             "<stream>:3: column 'date': 'x' is not a 32-bit integer"),
             ("Timestamp,open,high,low,close,volume\n2024-01-02 09:30,1,2,0,1,1\nlater,1,2,0,1,1\n",
-             "column 'Timestamp': not a date and time"),
+             "<stream>:3: column 'Timestamp': 'later' is not a date (YYYY-MM-DD, then HH:MM or HH:MM:SS or not)"),
         ]
         for text, message in cases:
             with self.subTest(message=message), self.assertRaises(qvr.BarsError) as e:

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/catalog.h"
 
 #include "qvr/version.h"
@@ -59,9 +61,9 @@ class ReplayTool : public ::testing::Test {
   }
 
   RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null",
-                const std::string& program = QVR_REPLAY_PROGRAM) {
+                const std::string& program = QVR_REPLAY_PROGRAM, const std::string& environment = "") {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string cmd = "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
+    const std::string cmd = environment + "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
                             out.string() + "' 2>'" + err.string() + "'";
     RunResult r;
     const int raw = std::system(cmd.c_str());
@@ -116,7 +118,7 @@ TEST_F(ReplayTool, MalformedLineEndsTheRunWithoutAPartialRow) {
 
 struct BadRunCase {
   const char* name;
-  const char* args;  // {bars} is a good bars file, {bad} one with an unknown column, {dir} the test directory
+  const char* args;  // {bars} is a good bars file, {bad} one without volumes, {dir} the test directory
   int status;
   const char* error;
 };
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRunCase{"UnknownKey", "--key staticpcl {bars}", 1, "unknown key 'staticpcl'"},
         BadRunCase{"MissingFile", "--key STATICPCL {dir}/none.csv", 1, "{dir}/none.csv: cannot open file"},
-        BadRunCase{"UnknownColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: unknown column 'vol'"},
+        BadRunCase{"NoVolumeColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: missing column 'volume1'"},
         BadRunCase{"LibraryNotLoadable", "--key STATICPCL --library {dir}/not-a-library.so {bars}", 1,
                    "cannot load library {dir}/not-a-library.so"},
         BadRunCase{"LibraryMissing", "--key STATICPCL --library {dir}/none.so {bars}", 1,
@@ -251,7 +253,7 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   EXPECT_NE(text.out.find("\nVEGA (Vega)\n"), std::string::npos);
   const RunResult json = run("--list --json --library '" + std::string(QVR_BUILD_TREE) + "/single-box/libQVRIndicators.so'");
   ASSERT_EQ(json.status, 0);
-  EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["build"], "single-box");
   EXPECT_TRUE(json.errLines.empty());
 }
 
@@ -315,6 +317,50 @@ TEST_F(ReplayTool, StrictStopsAtTheFirstSuspectRow) {
   const RunResult sound = run("--key STATICPCL --strict '" + write("sound.csv", threeDays()).string() + "'");
   EXPECT_EQ(sound.status, 0);
   EXPECT_TRUE(sound.errLines.empty());
+}
+
+// Rows whose bar number the feed drops are written and told of; --strict stops at the first.
+TEST_F(ReplayTool, RowsTheFeedDropsAreToldOf) {
+  const fs::path bars = write("bars.csv",
+                              "bar,date,time,open,high,low,close,volume1,volume2\n"
+                              "-5,20240102,930,10,11,9,10.5,100,80\n"
+                              "-4,20240103,930,10.5,12,10,11,120,90\n"
+                              "1,20240104,930,10.5,12,10,11,120,90\n");
+  const RunResult r = run("--key STATICPCL '" + bars.string() + "'");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.errLines, std::vector<std::string>{"qvr-replay: warning: 2 rows with a bar number that neither starts a "
+                                                 "new bar nor updates the newest one, the first at " +
+                                                 bars.string() + ":2"});
+  EXPECT_EQ(lines(r.out).size(), 4u);
+  const RunResult strict = run("--key STATICPCL --strict '" + bars.string() + "'");
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.errLines, std::vector<std::string>{"qvr-replay: " + bars.string() +
+                                                      ":2: a bar number that neither starts a new bar nor updates "
+                                                      "the newest one (--strict)"});
+}
+
+// A download to a closed loopback port fails with -3: told of once, naming the
+// server and the result; --strict ends the run there, that row unwritten.
+TEST_F(ReplayTool, AFailedDownloadIsToldOf) {
+  const std::string bars = "'" + write("bars.csv", threeDays()).string() + "'";
+  const std::string env = "QVR_BOX_SERVER=127.0.0.1:1 ";
+  const std::string args = " --key SWINGRSI --param download=1 " + bars;
+  const RunResult failed = run(args, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  ASSERT_EQ(failed.status, 0);
+  // The outputs are those of no download at all.
+  const RunResult none = run(" --key SWINGRSI " + bars, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  ASSERT_EQ(none.status, 0);
+  EXPECT_TRUE(none.errLines.empty());
+  EXPECT_EQ(failed.out, none.out);
+  const std::string text = "a failed box download from 127.0.0.1:1 (result -3: no answer from the box server (no "
+                           "valid address, host not found, no connection, or none in time))";
+  const std::string at = expand(bars, "'", "") + ":2";
+  EXPECT_EQ(failed.errLines,
+            std::vector<std::string>{"qvr-replay: warning: SWINGRSI: 1 row with " + text + ", the first at " + at});
+  const RunResult strict = run(" --strict" + args, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.errLines, std::vector<std::string>{"qvr-replay: " + at + ": SWINGRSI: " + text + " (--strict)"});
+  EXPECT_EQ(lines(strict.out).size(), 1u);  // the header alone
 }
 
 TEST_F(ReplayTool, AFileWithoutBarsIsAnErrorThatWritesNothing) {

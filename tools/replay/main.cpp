@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "qvr/version.h"
 #include "replay.h"
+#include "set_bar_results.h"
 #include "bar_warnings.h"
 
 namespace {
@@ -64,12 +65,14 @@ bool openBars(const std::string& path, BarsInput& input) {
 }
 
 // Feeds bar, then every further bar, to the replayer; stops with the
-// reader's error at a bad line, or with --strict at a suspect one. Suspect
-// rows are told of on standard error, one line per kind.
+// reader's error at a bad line, or with --strict at a suspect one or at a
+// failed download (its row unwritten). Suspect rows and failed downloads are
+// told of on standard error, one line per kind.
 Outcome replayBars(const Options& o, BarsCsvReader& reader, HostBar bar, Replayer& replayer) {
   replayer.writeHeaders();
   Progress progress(stderrIsTerminal());
   SuspectBars suspects;
+  FailedCalls failures;
   std::string error;
   int64_t done = 0;
   do {
@@ -78,11 +81,21 @@ Outcome replayBars(const Options& o, BarsCsvReader& reader, HostBar bar, Replaye
       progress.finish(done);
       return fail(reader.location() + ": " + suspect + " (--strict)", Outcome::Refused);
     }
-    replayer.feed(bar);
+    std::string failure;
+    replayer.feed(bar, [&](const std::string& key, int result) {
+      const std::string text = failures.note(key, result, reader.location());
+      if (failure.empty()) failure = key + ": " + text;
+    });
+    if (!failure.empty() && o.strict) {
+      progress.finish(done);
+      return fail(reader.location() + ": " + failure + " (--strict)", Outcome::Refused);
+    }
+    replayer.writeRows(bar);
     progress.update(++done);
   } while (reader.next(bar, error));
   progress.finish(done);
   suspects.report(std::cerr, "qvr-replay: ");
+  failures.report(std::cerr, "qvr-replay: ");
   if (!error.empty()) return fail(error);
   return Outcome::Done;
 }
@@ -163,7 +176,7 @@ Outcome run(const Options& o) {
 
   BarsInput input;
   if (!openBars(o.csv, input)) return fail(o.csv + ": cannot open file");
-  BarsCsvReader reader(*input.in, input.name);
+  BarsCsvReader reader(*input.in, input.name, o.volumeSplit);
   std::string error;
   if (!reader.readHeader(error)) return fail(error);
   // Nothing is written, and no file made, for a file without bars.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "forming_bar.h"
 #include "number_text.h"
 
 namespace {
@@ -64,7 +63,7 @@ bool Replayer::add(const std::string& key, const std::string& symbol,
   const int id = lib_.init("qvr-replay", key.c_str(), symbol.empty() ? nullptr : symbol.c_str());
   if (id < 0) return false;
   for (const auto& [index, v] : params) lib_.setParameter(id, index, v);
-  replays_.push_back({key, id, std::move(columns), &out});
+  replays_.push_back({key, id, std::move(columns), &out, nullptr});
   return true;
 }
 
@@ -81,12 +80,7 @@ void Replayer::writeHeaders() {
   }
 }
 
-void Replayer::feed(const HostBar& bar) {
-  for (int call = 1; call <= calls_; ++call) {
-    const HostBar b = formingBar(bar, call, calls_);
-    for (const KeyReplay& r : replays_)
-      lib_.setBar(r.id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
-  }
+void Replayer::writeRows(const HostBar& bar) {
   static const std::string kUndefined = formatNumber(std::numeric_limits<double>::quiet_NaN());
   for (const KeyReplay& r : replays_) {
     if (r.warmup) r.warmup->noteBar(bar.bar, bar.date);

@@ -8,6 +8,7 @@
 
 #include "bars_csv.h"
 #include "core/catalog.h"
+#include "forming_bar.h"
 #include "library_calls.h"
 #include "options.h"
 #include "output_columns.h"
@@ -35,7 +36,7 @@ struct KeyReplay {
 };
 
 // Drives instances of a loaded library through the bars, each bar fed as
-// `updates` calls (see formingBar) and its row written after the last.
+// `updates` calls (see formingBar), its row written after the last.
 class Replayer {
  public:
   Replayer(const QvrLibrary& lib, int updates) : lib_(lib), calls_(updates > 1 ? updates : 1) {}
@@ -47,7 +48,21 @@ class Replayer {
   // The instance added last writes nan for its outputs' warm-up (--warmup nan).
   void maskWarmup(const qvr::KeyInfo& key, const std::vector<std::pair<int, double>>& params);
   void writeHeaders();
-  void feed(const HostBar& bar);
+  // Feeds the bar to every instance. A call that returns nonzero (a failed
+  // download) is handed to failed with its instance's key and result.
+  template <typename Failed>
+  void feed(const HostBar& bar, Failed&& failed) {
+    for (int call = 1; call <= calls_; ++call) {
+      const HostBar b = formingBar(bar, call, calls_);
+      for (const KeyReplay& r : replays_) {
+        const int result =
+            lib_.setBar(r.id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
+        if (result != 0) failed(r.key, result);
+      }
+    }
+  }
+  // Writes each instance's row for the bar fed last.
+  void writeRows(const HostBar& bar);
   const std::vector<KeyReplay>& replays() const { return replays_; }
 
  private:
