@@ -32,6 +32,16 @@ def package_file(name):
     )
 
 
+def web_build_dir():
+    """The web builds (scripts/web): the package's web/ (a wheel carries them), else
+    QVR_WEB_BUILD, else build-web/ of the source tree; None where none is built."""
+    for path in (PACKAGE_DIR / "web", Path(os.environ.get("QVR_WEB_BUILD") or SOURCE_TREE / "build-web")):
+        if (path / WEB_MODULE).is_file():
+            return path
+    return None
+
+
+WEB_MODULE = "qvrindicators.mjs"
 _INFO = json.loads(package_file("qvr_builds.json").read_text())
 BUILDS = tuple(_INFO["builds"])
 VERSION = _INFO["version"]

@@ -5,11 +5,19 @@ at the bar under the cursor, written as formats.py writes numbers. The page inli
 the standalone build of lightweight-charts, its own scripts and its data, so it
 opens from file:// with no network.
 
+Where a web build is found (scripts/web; see locate.web_build_dir), the page
+carries one of its modules too, the page's build or else the standard one, and
+each pane's parameters are inputs: a change recomputes the key in the page over
+every bar. A key that the carried build computes otherwise than the page's build
+(the catalog rows differ) keeps its inputs read-only and names the command that
+makes it anew.
+
 Numbers go into the page as JSON numbers, which read back to the same double;
 whole numbers go in without ".0" (0 for 0.0, but -0.0 as it is). The values
 JSON has no number for go in as the strings "NaN", "Infinity" and "-Infinity",
 which the page turns back into numbers with Number()."""
 
+import base64
 import dataclasses
 import html
 import json
@@ -25,15 +33,18 @@ from .describe import changed_params, is_constant, pane_notes, source_text, unse
 from .errors import BarsError, LibraryNotFoundError
 from .formats import output_kind, price_decimals
 from .frame import bar_columns
-from .locate import PACKAGE_DIR
+from .locate import PACKAGE_DIR, WEB_MODULE, web_build_dir
 from .parameters import unset_parameters
 from .runs import run
 from .shapes import box_runs, profile_shape
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 PAGE_DIR = PACKAGE_DIR / "report_page"
-SCRIPTS = ("format.js", "page.js")  # the page's own code, in this order
+SCRIPTS = ("format.js", "page.js", "live.js")  # the page's own code, in this order
 CHART_LIBRARY = PACKAGE_DIR / "report_assets" / "lightweight-charts.standalone.production.js"
+INLINED_LINE = "const INLINED = null;"  # the web module's line that carries the .wasm (web/inline.mjs)
+WEB_FALLBACK = "standard"  # the web build of the download builds' keys
+WEB_WASM = "qvrindicators.wasm"
 
 
 def json_number(value):
@@ -49,7 +60,16 @@ def _numbers(values):
     return [json_number(v) for v in values]
 
 
-def _key_data(frame, info, params, close, source, **run_args):
+def _param_data(info, params):
+    """The key's parameters as the page's inputs: the catalog's row and the value used
+    (None where a parameter without default is unset). A one-way request (the
+    download) is no input."""
+    given = {info.param(which).index: float(value) for which, value in dict(params or {}).items()}
+    return [{"index": p.index, "name": p.name, "rule": p.rule, "low": p.low, "high": p.high, "default": p.default,
+             "note": p.note, "value": given.get(p.index, p.default)} for p in info.params if p.rule != "exactly_one"]
+
+
+def _key_data(frame, info, params, close, source, live_note=None, **run_args):
     """A key's outputs over ``frame`` and how to draw them, as the page reads them:
     the outputs that change (constant ones stay out), none where parameters
     without defaults are unset (the pane says which to set)."""
@@ -60,6 +80,9 @@ def _key_data(frame, info, params, close, source, **run_args):
         "title": style.title,
         "description": info.description,
         "names": [c.name for c in shown],
+        "outputs": [c.index for c in shown],
+        "params": _param_data(info, params),
+        "liveNote": live_note,
         "meanings": [info.meaning(c.index) for c in shown],
         "kinds": [output_kind(info.meaning(c.index)) for c in shown],
         "changed": changed_params(info, params),
@@ -88,10 +111,32 @@ def _key_data(frame, info, params, close, source, **run_args):
     return data
 
 
+def live_build(build, library=None, **run_args):
+    """(the web build the page carries, None) or (None, why the page cannot recompute)."""
+    if library is not None:
+        return None, "the page was made with a library file of its own"
+    if run_args.get("updates", 0) > 1 or run_args.get("sort") or run_args.get("volume_split", "volume1") != "volume1":
+        return None, "the page was made with updates, sort or volume_split, which it does not repeat"
+    web = web_build_dir()
+    if web is None:
+        return None, "no web build was found when it was made (scripts/web builds one)"
+    return (build if (web / build / WEB_WASM).is_file() else WEB_FALLBACK), None
+
+
+def _live_note(info, web_table, web, build, command_source):
+    if web is None or web_table.get(info.key) == info:
+        return None
+    return (f"{info.key} in the page's {web} web build is not the {build} build's: a change of its parameters "
+            f"needs a new report run, e.g. python3 -m qvrindicators report {command_source} --build {build} "
+            f"--param {info.key}:NAME=VALUE")
+
+
 def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
     """What the page draws: the bars and, per key of ``build`` (or of ``keys``), its
-    outputs and style."""
+    outputs and style, and how it recomputes them (see live_build)."""
     table = catalog(build)
+    web, why = live_build(build, library, **run_args)
+    web_table = catalog(web) if web else None
     params = params or {}
     for key in list(keys or ()) + list(params):
         table.key(key)
@@ -107,13 +152,16 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         "colors": {"up": UP, "down": DOWN},
         "openStates": list(OPEN_STATES),
         "keys": [],
+        "live": {"build": web, "why": why, "symbol": run_args.get("symbol"),
+                 "barNumbers": bars["bar"].tolist() if "bar" in bars else None},
     }
     # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         for info in table:
             if not keys or info.key in keys:
-                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], source,
+                note = _live_note(info, web_table, web, build, source_text(source) or "BARS.csv")
+                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], source, note,
                                               build=build, library=library, **run_args))
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
@@ -132,6 +180,17 @@ def _header(data):
     return "".join(f'<span class="item"><b>{name}</b> {html.escape(text)}</span>' for name, text in items)
 
 
+def web_module(build):
+    """The web module's text carrying ``build``'s .wasm alone, in base64 (as
+    web/inline.mjs writes it with every build), to sit in the page."""
+    web = web_build_dir()
+    text = (web / WEB_MODULE).read_text()
+    wasm = base64.b64encode((web / build / WEB_WASM).read_bytes()).decode()
+    if text.count(INLINED_LINE) != 1:
+        raise LibraryNotFoundError(f"{web / WEB_MODULE} has no single line '{INLINED_LINE}'")
+    return text.replace(INLINED_LINE, f"const INLINED = {json.dumps({build: wasm})};")
+
+
 def render(data):
     """The page's HTML text for ``data`` (see page_data)."""
     if not CHART_LIBRARY.is_file():
@@ -144,6 +203,8 @@ def render(data):
         "HEADER": _header(data),
         "CHART_LIBRARY": CHART_LIBRARY.read_text().replace("</script", "<\\/script"),
         "DATA": _script_json(data),
+        "WEB_MODULE": web_module(data["live"]["build"]).replace("</script", "<\\/script") if data["live"]["build"]
+        else "",
         "SCRIPT": "\n".join((PAGE_DIR / name).read_text() for name in SCRIPTS),
     }
     return re.sub(r"@([A-Z_]+)@", lambda m: parts[m.group(1)], template)

@@ -1,7 +1,8 @@
 // Draws the page's data (the JSON above) with lightweight-charts: the bars, then
 // one pane per key, all on one time axis of bar numbers; the cursor's bar (else the
 // newest bar in view) sets every legend and every profile. drawKey(key, columns)
-// draws a key's pane from its outputs, and may be called again with new ones.
+// draws a key's pane from its outputs, and may be called again with new ones
+// (live.js does, as parameters change).
 (function () {
   const LC = LightweightCharts;
   const raw = JSON.parse(document.getElementById("qvr-data").textContent);
@@ -496,9 +497,10 @@
     return e;
   }
 
-  function drawKey(key, columns) {
+  // ``shapes`` (optional): the marks, boxes, profile and notes that go with new columns.
+  function drawKey(key, columns, shapes = {}) {
     const pane = panes.get(key);
-    const k = { ...pane.k, columns };
+    const k = { ...pane.k, columns, ...shapes };
     const s = k.style;
     if (pane.entry) removeChart(pane.entry);
     pane.entry = null;

@@ -1,0 +1,199 @@
+"use strict";
+// Live parameters: each pane's parameters as inputs. A change recomputes the key
+// in the page, with the web build the page carries (the module in #qvr-web), over
+// every bar as run feeds them, and draws its pane again. VEGA's trade marks and
+// the profiles' shapes are made here as styles.py and shapes.py make them (a
+// browser test holds the two to each other).
+(function () {
+  const report = window.qvrReport;
+  const raw = JSON.parse(document.getElementById("qvr-data").textContent);
+  const live = raw.live;
+  const bars = report.bars;
+  const count = bars.date.length;
+  const STOPPED = "#212121";
+
+  // Per key: its parameters' values now (null where one without default is unset),
+  // its columns as drawn and the last recompute's duration.
+  const state = new Map(Object.values(report.keys).map((k) => [k.key,
+    { values: new Map(k.params.map((p) => [p.name, p.value])), columns: k.columns, ms: null, queue: Promise.resolve() }]));
+
+  // The module: imported from its text once, at the first recompute.
+  let loaded = null;
+  function module() {
+    if (!loaded) {
+      const url = URL.createObjectURL(new Blob([document.getElementById("qvr-web").textContent],
+        { type: "text/javascript" }));
+      loaded = import(url).then(async (m) => { await m.loadLibrary(live.build); return m; });
+    }
+    return loaded;
+  }
+
+  function run(m, k, values) {
+    const params = Object.fromEntries(k.params.map((p) => [p.index, values.get(p.name)]));
+    const ind = new m.Indicator(k.key, live.symbol, { build: live.build, params });
+    const columns = k.outputs.map(() => new Array(count));
+    const b = bars;
+    const numbers = live.barNumbers;
+    for (let i = 0; i < count; i += 1) {
+      ind.setBar(numbers ? numbers[i] : i + 1, b.date[i], b.time[i], b.open[i], b.high[i], b.low[i], b.close[i],
+        b.volume1[i], b.volume2[i]);
+      for (let j = 0; j < columns.length; j += 1) columns[j][i] = ind.value(k.outputs[j]);
+    }
+    return columns;
+  }
+
+  // VEGA's trade marks as styles.trade_marks makes them: [bar, price, label, marker, colour].
+  function tradeMarks(column) {
+    const entry = column("entry_signal");
+    const state = column("state_code");
+    const changed = (v, i) => i === 0 || !(v[i] - v[i - 1] === 0);
+    const kinds = [
+      ["long entry", "^", raw.colors.up, (i) => entry[i] === 1, column("long_entry_price")],
+      ["short entry", "v", raw.colors.down, (i) => entry[i] === 2, column("short_entry_price")],
+      ["long exit at target", "X", raw.colors.up, (i) => state[i] === 1 && changed(column("long_exit_price"), i),
+        column("long_exit_price")],
+      ["short exit at target", "X", raw.colors.down, (i) => state[i] === 1 && changed(column("short_exit_price"), i),
+        column("short_exit_price")],
+      ["stopped", "s", STOPPED, (i) => state[i] === 6, bars.close],
+    ];
+    const marks = [];
+    for (const [label, marker, color, where, price] of kinds) {
+      for (let i = 0; i < count; i += 1) if (where(i) && Number.isFinite(price[i])) marks.push([i, price[i], label, marker, color]);
+    }
+    return marks.sort((a, b) => a[0] - b[0]);
+  }
+
+  // A profile's shape per bar as shapes.profile_shape makes it.
+  function profileShape(k, column, values) {
+    const p = k.style.profile;
+    const block = (pattern) => {
+      const list = [];
+      while (column(pattern.replace("{j}", list.length))) list.push(column(pattern.replace("{j}", list.length)));
+      return list;
+    };
+    const buckets = block(p.buckets);
+    let marks = block(p.marks);
+    if (marks.length !== buckets.length) marks = buckets.map(() => new Array(count).fill(0));
+    const low = column(p.low);
+    const high = column(p.high);
+    const set = (v) => v !== 0 && !Number.isNaN(v);
+    const fixedBack = p.window_params ? p.window_params.map((name) => values.get(name)) : [0, 0];
+    const shape = { count: [], peaks: [], bounds: [], back: [] };
+    for (let i = 0; i < count; i += 1) {
+      const marked = marks.map((m) => set(m[i]));
+      const used = marked.some(Boolean) ? marked : buckets.map((b) => set(b[i]));
+      const n = used.lastIndexOf(true) + 1;
+      const width = (high[i] - low[i]) / (n - 1);
+      const ok = n >= 2 && Number.isFinite(low[i]) && Number.isFinite(width);
+      const centres = (code) => (ok ? marks.slice(0, n).flatMap((m, j) => (m[i] === code ? [low[i] + (j - 0.5) * width] : [])) : []);
+      shape.count.push(n);
+      shape.peaks.push(centres(2));
+      shape.bounds.push(centres(1));
+      shape.back.push(p.window ? p.window.map((name) => column(name)[i]) : fixedBack);
+    }
+    return shape;
+  }
+
+  function shapesOf(k, columns, values) {
+    const column = (name) => { const j = k.names.indexOf(name); return j < 0 ? null : columns[j]; };
+    const drawsSomething = columns.some((c) => c.some(Number.isFinite));
+    return {
+      marks: k.style.trades ? tradeMarks(column) : [],
+      boxes: [],  // the web builds download no boxes
+      profile: k.style.profile ? profileShape(k, column, values) : null,
+      notes: drawsSomething ? [] : [`nothing drawn: no output has a value in these ${count} bars`],
+    };
+  }
+
+  const unsetOf = (k, values) => k.params.filter((p) => p.default === null && values.get(p.name) === null);
+  const numberText = (v) => String(v);
+
+  // Recomputes and draws key's pane with its values now; resolves once the pane is drawn.
+  async function recompute(key) {
+    const k = report.keys[key];
+    const s = state.get(key);
+    const unset = unsetOf(k, s.values);
+    const changed = k.params.filter((p) => s.values.get(p.name) !== null && s.values.get(p.name) !== p.default)
+      .map((p) => `${p.name}=${numberText(s.values.get(p.name))}`);
+    const heading = document.querySelector(`section[data-key='${key}'] h2 .changed`)
+      || document.querySelector(`section[data-key='${key}'] h2`).appendChild(document.createElement("span"));
+    heading.className = "changed";
+    heading.textContent = changed.length ? `(${changed.join(", ")})` : "";
+    if (unset.length) {
+      s.columns = [];
+      report.drawKey(key, [], { notes: [`nothing drawn: ${key} has no defaults for ${unset.map((p) => p.name)
+        .join(", ")}; set them above`] });
+    } else {
+      const m = await module();
+      const start = performance.now();
+      s.columns = run(m, k, s.values);
+      s.ms = performance.now() - start;
+      report.drawKey(key, s.columns, shapesOf(k, s.columns, s.values));
+    }
+    await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  }
+
+  function inputOf(key, name) {
+    return document.querySelector(`section[data-key='${key}'] .params input[name='${name}']`);
+  }
+
+  // Sets parameter ``name`` of ``key`` (null: unset) as its input does, and recomputes.
+  function setParam(key, name, value) {
+    const k = report.keys[key];
+    const s = state.get(key);
+    if (!k || !k.params.some((p) => p.name === name))
+      return Promise.reject(new Error(`no parameter ${name} of key ${key} in this page`));
+    if (!live.build || k.liveNote) return Promise.reject(new Error(live.why || k.liveNote));
+    const number = value === null || value === "" ? null : Number(value);
+    if (number !== null && !Number.isFinite(number))
+      return Promise.reject(new Error(`parameter ${name} takes a number, not ${value}`));
+    s.values.set(name, number);
+    inputOf(key, name).value = number === null ? "" : numberText(number);
+    s.queue = s.queue.then(() => recompute(key));
+    return s.queue;
+  }
+
+  function inputs(k) {
+    const section = document.querySelector(`section[data-key='${k.key}']`);
+    const box = document.createElement("div");
+    box.className = "params";
+    section.insertBefore(box, section.querySelector(".notes"));
+    const off = !live.build || k.liveNote;
+    for (const p of k.params) {
+      const label = document.createElement("label");
+      const range = p.low === null && p.high === null ? "" : ` ${p.low ?? ""}..${p.high ?? ""}`;
+      label.title = `${p.note} (${p.rule}${range}; default ${p.default ?? "none"})`;
+      label.append(`${p.name} `);
+      const input = document.createElement("input");
+      Object.assign(input, { type: "number", name: p.name, step: "any", disabled: Boolean(off),
+        value: p.value === null ? "" : numberText(p.value) });
+      if (p.low !== null) input.min = p.low;
+      if (p.high !== null) input.max = p.high;
+      input.addEventListener("change", () => setParam(k.key, p.name, input.value).catch((e) => console.warn(e)));
+      label.append(input);
+      box.append(label);
+    }
+    if (off) {
+      const note = document.createElement("div");
+      note.className = "note";
+      note.textContent = k.liveNote || `parameters fixed: ${live.why}`;
+      box.append(note);
+    }
+  }
+
+  Object.values(report.keys).forEach(inputs);
+  Object.assign(report, {
+    params: (key) => report.keys[key].params.map((p) => ({ ...p, value: state.get(key).values.get(p.name) })),
+    setParam,
+    // The drawn values of an output by its catalog name, one per bar, null where none is drawn.
+    values: (key, output) => {
+      const k = report.keys[key];
+      const j = k.names.indexOf(output);
+      if (j < 0) throw new Error(`key ${key} draws no output ${output}`);
+      const column = state.get(key).columns[j];
+      return column ? column.map((v) => (Number.isFinite(v) ? v : null)) : new Array(count).fill(null);
+    },
+    recomputeMs: (key) => state.get(key).ms,
+  });
+  document.body.dataset.live = live.build ? "on" : "off";
+})();
