@@ -61,12 +61,14 @@ def _numbers(values):
 
 
 def _param_data(info, params):
-    """The key's parameters as the page's inputs: the catalog's row and the value used
-    (None where a parameter without default is unset). A one-way request (the
-    download) is no input."""
+    """The key's parameters as the page's inputs: the catalog's row, the value used
+    (None where a parameter without default is unset) and whether it was given: a
+    key may tell a default set from one left alone (VEGA's swing_length does). A
+    one-way request (the download) is no input."""
     given = {info.param(which).index: float(value) for which, value in dict(params or {}).items()}
     return [{"index": p.index, "name": p.name, "rule": p.rule, "low": p.low, "high": p.high, "default": p.default,
-             "note": p.note, "value": given.get(p.index, p.default)} for p in info.params if p.rule != "exactly_one"]
+             "note": p.note, "value": given.get(p.index, p.default), "given": p.index in given}
+            for p in info.params if p.rule != "exactly_one"]
 
 
 def _key_data(frame, info, params, close, source, live_note=None, **run_args):

@@ -5,7 +5,10 @@ the replay tool's CSV bit for bit, the first view on the newest bars, numbers
 formatted as formats.py writes them with the exact value in the hover title, no
 constant output in a legend, and a screenshot that is not blank. Pages with a pane
 all NaN and with keys whose parameters have no defaults open on the newest bars
-too, and name the parameters to set."""
+too, and name the parameters to set. Live parameters: a change recomputes a key in
+the page exactly as run computes it, with the trade marks and profiles of the
+report; keys the page's web build computes otherwise keep their parameters; a page
+made without a web build says so; a recompute over 10^5 bars is timed."""
 
 import inspect
 import io
@@ -32,7 +35,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
 import qvrindicators as qvr  # noqa: E402
 from qvrindicators import formats  # noqa: E402
-from qvrindicators.locate import build_tree  # noqa: E402
+from qvrindicators.locate import build_tree, web_build_dir  # noqa: E402
 from qvrindicators.report import json_number, page_data, render, report  # noqa: E402
 from qvrindicators.styles import box_color, style_for  # noqa: E402
 from support import DATA, TEST_PARAMS, catalog_keys, differing_cells, replay  # noqa: E402
@@ -130,9 +133,56 @@ return [...document.querySelectorAll('.legend')].filter((legend) => legend.query
 """
 
 
+# Sets parameters of a key in turn through window.qvrReport.setParam: null, or the error's text.
+SET_PARAMS = """
+const [key, settings, done] = arguments;
+(async () => { for (const [name, value] of settings) await window.qvrReport.setParam(key, name, value); })()
+  .then(() => done(null), (e) => done(String(e)));
+"""
+# A key's drawn outputs as the hex of their doubles (null where none is drawn).
+READ_VALUES = """
+const [key, names] = arguments;
+const hex = (v) => { if (v === null) return null; const d = new DataView(new ArrayBuffer(8)); d.setFloat64(0, v);
+  return [...new Uint8Array(d.buffer)].map((b) => b.toString(16).padStart(2, "0")).join(""); };
+return names.map((name) => window.qvrReport.values(key, name).map(hex));
+"""
+# A recompute timed from the call of setParam to its pane drawn, beside the recompute alone.
+TIMED_SET = """
+const [key, name, value, done] = arguments;
+const start = performance.now();
+window.qvrReport.setParam(key, name, value).then(() => done([performance.now() - start,
+  window.qvrReport.recomputeMs(key)]), (e) => done(String(e)));
+"""
+MANY_BARS = 100_000
+
+
+def from_hex(columns):
+    return np.array([[np.nan if h is None else np.frombuffer(bytes.fromhex(h), ">f8")[0] for h in column]
+                     for column in columns], dtype=np.float64).T
+
+
+def drawn(values):
+    """run's outputs as the page draws them: NaN where a value is not finite."""
+    values = np.array(values, dtype=np.float64)
+    return np.where(np.isfinite(values), values, np.nan)
+
+
+def many_bars(count=MANY_BARS, seed=3):
+    """A random walk of one-minute bars."""
+    rng = np.random.default_rng(seed)
+    close = np.round(100 + np.cumsum(rng.normal(0, 0.05, count)), 2)
+    open_ = np.round(np.concatenate([[100.0], close[:-1]]), 2)
+    spread = np.round(np.abs(rng.normal(0, 0.04, (2, count))), 2)
+    volume = rng.integers(1, 500, (2, count)).astype(float)
+    return pd.DataFrame({"datetime": pd.date_range("2020-01-01", periods=count, freq="min"), "open": open_,
+                         "high": np.maximum(open_, close) + spread[0], "low": np.minimum(open_, close) - spread[1],
+                         "close": close, "volume1": volume[0] + volume[1], "volume2": volume[1]})
+
+
 class ReportPages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        assert web_build_dir() is not None, "no web build for the pages' live parameters: run scripts/web first"
         cls.dir = tempfile.TemporaryDirectory()
         out = Path(cls.dir.name)
         cls.samples = sorted(DATA.glob("*.csv"))
@@ -174,6 +224,16 @@ class ReportPages(unittest.TestCase):
                             for name in k["names"]]
         cls.warmup_page = out / "warmup.html"
         cls.warmup_page.write_text(render(data))
+        # The early build's page carries the early web build: its VEGA recomputes too.
+        cls.early_page = out / "early.html"
+        report(first, cls.early_page, params=TEST_PARAMS, source=cls.samples[0], build="early")
+        # Made where no web build is found.
+        cls.fixed_page = out / "fixed.html"
+        with mock.patch.dict(os.environ, {"QVR_WEB_BUILD": str(out / "no-web-build")}):
+            report(first, cls.fixed_page, keys=["RATIO"], source=cls.samples[0])
+        cls.many = many_bars()
+        cls.many_page = out / "many.html"
+        report(cls.many, cls.many_page, keys=["RATIO", "VOLDELTA"], source="many.csv")
         cls.driver = browser(out / "profile")
 
     @classmethod
@@ -405,6 +465,127 @@ class ReportPages(unittest.TestCase):
                     self.assertIn(p.name, note)
                     self.assertRegex(note, rf"--param {key}:{p.name}=\d")
                 self.assertIn(f"python3 -m qvrindicators report {self.samples[0].name}", note)
+
+    def set_params(self, key, settings):
+        self.assertIsNone(self.driver.execute_async_script(SET_PARAMS, key, list(settings.items())))
+
+    def assertDrawnAsRun(self, key, frame, params, **run_args):
+        """The key's pane draws run's outputs with ``params`` bit for bit, and the trade marks and profile shape
+        that the report makes of them."""
+        info = qvr.catalog(run_args.get("build", "full")).key(key)
+        names = self.driver.execute_script("return window.qvrReport.keys[arguments[0]].names", key)
+        got = from_hex(self.driver.execute_script(READ_VALUES, key, names))
+        want = drawn(qvr.run(frame, key, params=params, outputs=names, **run_args).to_numpy())
+        self.assertEqual(differing_cells(got, want), [])
+        made = page_data(frame, keys=[key], params={key: params}, **run_args)["keys"][0]
+        shapes = self.driver.execute_script("return window.qvrReport.shapes(arguments[0])", key)
+        self.assertEqual(shapes["marks"], json.loads(json.dumps(made["marks"])))
+        self.assertEqual(shapes["profile"], json.loads(json.dumps(made["profile"])))
+        if made["marks"] or made["profile"]:
+            self.assertTrue(shapes["marks"] or any(shapes["profile"]["peaks"]), f"{key}: nothing to compare")
+        self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")], [])
+        self.assertTrue(set(params) <= {p.name for p in info.params})
+
+    def test_live_parameters_recompute_as_run(self):
+        first = self.samples[0]
+        frame = qvr.read_bars(first)
+        sample_page = Path(self.dir.name) / first.stem / "index.html"
+        full = qvr.catalog()
+
+        def named(key, params):
+            return {full.key(key).param(i).name: v for i, v in params.items()}
+
+        cases = [  # page, key, the parameters set, run's options
+            (sample_page, "RATIO", {"lookback_length": 10, "signal_length": 3}, dict(symbol=symbol_of(first))),
+            (sample_page, "VEGA", {"stop_factor": 1.5, "target_percent": 0.5, "swing_length": 7},
+             dict(symbol=symbol_of(first))),
+            (sample_page, "MARKETMAP", {"bucket_count": 40, "last_offset": 25}, dict(symbol=symbol_of(first))),
+            (sample_page, "COMBO", {"band_factor": 1.25, "walk_length": 12.7}, dict(symbol=symbol_of(first))),
+            (self.early_page, "VEGA", {"atr_length": 14, "width_length": 5}, dict(build="early")),
+            # A key without defaults draws once all its parameters are set.
+            (self.unset_page, "VIXDIFF", {p.name: 6 for p in full.key("VIXDIFF").params}, {}),
+        ]
+        for page, key, settings, run_args in cases:
+            with self.subTest(page=page.name, key=key):
+                self.open(page)
+                self.assertEqual(self.driver.execute_script("return document.body.dataset.live"), "on")
+                base = named(key, PARAMS.get(key, {}) if page == sample_page else
+                             TEST_PARAMS.get(key, {}) if page == self.early_page else {})
+                # A parameter set to its value again draws what the report drew, the others left alone
+                # (VEGA's swing_length set to its default is not VEGA's swing_length left alone).
+                same = self.driver.execute_script("return window.qvrReport.params(arguments[0])", key)[0]
+                if same["value"] is not None:
+                    self.set_params(key, {same["name"]: same["value"]})
+                    base[same["name"]] = same["value"]
+                    self.assertDrawnAsRun(key, frame, base, **run_args)
+                self.set_params(key, settings)
+                self.assertDrawnAsRun(key, frame, {**base, **settings}, **run_args)
+                heading = self.driver.find_element(By.CSS_SELECTOR, f"section[data-key='{key}'] h2 .changed").text
+                for name, value in settings.items():
+                    if value != qvr.catalog(run_args.get("build", "full")).key(key).param(name).default:
+                        self.assertIn(f"{name}={value:g}", heading)
+
+    def test_live_parameter_inputs(self):
+        first = self.samples[0]
+        frame = qvr.read_bars(first)
+        self.open(Path(self.dir.name) / first.stem / "index.html")
+        # Every pane's inputs are its catalog parameters, at the values the page was made with.
+        for info in qvr.catalog():
+            with self.subTest(key=info.key):
+                params = self.driver.execute_script("return window.qvrReport.params(arguments[0])", info.key)
+                given = PARAMS.get(info.key, {})
+                want = [{"index": p.index, "name": p.name, "rule": p.rule, "low": p.low, "high": p.high,
+                         "default": p.default, "note": p.note, "value": given.get(p.index, p.default),
+                         "given": p.index in given}
+                        for p in info.params if p.rule != "exactly_one"]
+                self.assertEqual(params, want)
+                inputs = self.driver.find_elements(By.CSS_SELECTOR, f"section[data-key='{info.key}'] .params input")
+                self.assertEqual([e.get_attribute("name") for e in inputs], [p["name"] for p in want])
+                self.assertEqual([e.is_enabled() for e in inputs], [info.key != "SWINGRSI"] * len(inputs))
+        # SWINGRSI's boxes come from the full build's download, which the web build lacks.
+        note = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='SWINGRSI'] .params .note").text
+        self.assertIn("needs a new report run", note)
+        self.assertIn("--build full", note)
+        error = self.driver.execute_async_script(SET_PARAMS, "SWINGRSI", [["swing_length", 6]])
+        self.assertIn("needs a new report run", error)
+        self.assertIn("no parameter", self.driver.execute_async_script(SET_PARAMS, "RATIO", [["nonesuch", 1]]))
+        # Typed into its input, a value recomputes the key.
+        field = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='RATIO'] .params input[name='sum_length']")
+        self.driver.execute_script("arguments[0].scrollIntoView()", field)
+        field.clear()
+        field.send_keys("8\t")
+        deadline = time.monotonic() + LOAD_SECONDS
+        heading = "section[data-key='RATIO'] h2 .changed"
+        while "sum_length=8" not in self.driver.find_element(By.CSS_SELECTOR, heading).text:
+            self.assertLess(time.monotonic(), deadline, "the typed value was not drawn")
+            time.sleep(0.1)
+        time.sleep(0.2)
+        self.assertDrawnAsRun("RATIO", frame, {"sum_length": 8}, symbol=symbol_of(first))
+        self.driver.find_element(By.CSS_SELECTOR, "section[data-key='RATIO']").screenshot(
+            str(Path(self.dir.name) / "ratio.png"))
+        # The page carries its web build's module once.
+        self.assertEqual(self.driver.page_source.count("AGFzbQ"), 1)  # "\0asm" in base64
+
+    def test_a_page_without_a_web_build_says_so(self):
+        self.open(self.fixed_page)
+        self.assertEqual(self.driver.execute_script("return document.body.dataset.live"), "off")
+        self.assertNotIn("AGFzbQ", self.driver.page_source)
+        inputs = self.driver.find_elements(By.CSS_SELECTOR, "section[data-key='RATIO'] .params input")
+        self.assertTrue(inputs)
+        self.assertFalse(any(e.is_enabled() for e in inputs))
+        note = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='RATIO'] .params .note").text
+        self.assertIn("no web build", note)
+        self.assertIn("scripts/web", note)
+
+    def test_live_recompute_of_many_bars(self):
+        """A recompute of RATIO and of VOLDELTA over 10^5 bars, timed (a figure for docs/benchmarks.md, not a
+        limit), and RATIO's exact."""
+        self.open(self.many_page)
+        for key, name, value in (("RATIO", "lookback_length", 9), ("VOLDELTA", "sum_length", 7)):
+            total, compute = self.driver.execute_async_script(TIMED_SET, key, name, value)
+            print(f"\nfigure: {key} recomputed over {MANY_BARS} bars in {compute:.1f} ms, "
+                  f"{total:.1f} ms with its pane drawn", file=sys.stderr)
+        self.assertDrawnAsRun("RATIO", self.many, {"lookback_length": 9})
 
     def test_the_page_formats_as_python_does(self):
         self.open(self.unset_page)

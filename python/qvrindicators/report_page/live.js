@@ -13,9 +13,12 @@
   const STOPPED = "#212121";
 
   // Per key: its parameters' values now (null where one without default is unset),
-  // its columns as drawn and the last recompute's duration.
+  // those given (as run is given them: the page's and the ones set here), its
+  // columns and shapes as drawn and the last recompute's duration.
   const state = new Map(Object.values(report.keys).map((k) => [k.key,
-    { values: new Map(k.params.map((p) => [p.name, p.value])), columns: k.columns, ms: null, queue: Promise.resolve() }]));
+    { values: new Map(k.params.map((p) => [p.name, p.value])),
+      given: new Set(k.params.filter((p) => p.given).map((p) => p.name)), columns: k.columns,
+      shapes: { marks: k.marks, boxes: k.boxes, profile: k.profile }, ms: null, queue: Promise.resolve() }]));
 
   // The module: imported from its text once, at the first recompute.
   let loaded = null;
@@ -28,8 +31,9 @@
     return loaded;
   }
 
-  function run(m, k, values) {
-    const params = Object.fromEntries(k.params.map((p) => [p.index, values.get(p.name)]));
+  function run(m, k, { values, given }) {
+    const params = Object.fromEntries(k.params.filter((p) => given.has(p.name)).map((p) => [p.index,
+      values.get(p.name)]));
     const ind = new m.Indicator(k.key, live.symbol, { build: live.build, params });
     const columns = k.outputs.map(() => new Array(count));
     const b = bars;
@@ -121,14 +125,17 @@
     heading.textContent = changed.length ? `(${changed.join(", ")})` : "";
     if (unset.length) {
       s.columns = [];
+      s.shapes = { marks: [], boxes: [], profile: null };
       report.drawKey(key, [], { notes: [`nothing drawn: ${key} has no defaults for ${unset.map((p) => p.name)
         .join(", ")}; set them above`] });
     } else {
       const m = await module();
       const start = performance.now();
-      s.columns = run(m, k, s.values);
+      s.columns = run(m, k, s);
       s.ms = performance.now() - start;
-      report.drawKey(key, s.columns, shapesOf(k, s.columns, s.values));
+      const { notes, ...shapes } = shapesOf(k, s.columns, s.values);
+      s.shapes = shapes;
+      report.drawKey(key, s.columns, { ...shapes, notes });
     }
     await new Promise((resolve) => requestAnimationFrame(() => resolve()));
   }
@@ -147,8 +154,11 @@
     const number = value === null || value === "" ? null : Number(value);
     if (number !== null && !Number.isFinite(number))
       return Promise.reject(new Error(`parameter ${name} takes a number, not ${value}`));
-    s.values.set(name, number);
-    inputOf(key, name).value = number === null ? "" : numberText(number);
+    const p = k.params.find((q) => q.name === name);
+    s.values.set(name, number === null ? p.default : number);
+    if (number === null) s.given.delete(name);
+    else s.given.add(name);
+    inputOf(key, name).value = number === null ? "" : numberText(number);  // empty: left alone, at its default
     s.queue = s.queue.then(() => recompute(key));
     return s.queue;
   }
@@ -166,7 +176,7 @@
       label.append(`${p.name} `);
       const input = document.createElement("input");
       Object.assign(input, { type: "number", name: p.name, step: "any", disabled: Boolean(off),
-        value: p.value === null ? "" : numberText(p.value) });
+        value: p.given ? numberText(p.value) : "", placeholder: p.default === null ? "" : numberText(p.default) });
       if (p.low !== null) input.min = p.low;
       if (p.high !== null) input.max = p.high;
       input.addEventListener("change", () => setParam(k.key, p.name, input.value).catch((e) => console.warn(e)));
@@ -183,7 +193,8 @@
 
   Object.values(report.keys).forEach(inputs);
   Object.assign(report, {
-    params: (key) => report.keys[key].params.map((p) => ({ ...p, value: state.get(key).values.get(p.name) })),
+    params: (key) => report.keys[key].params.map((p) => ({ ...p, value: state.get(key).values.get(p.name),
+      given: state.get(key).given.has(p.name) })),
     setParam,
     // The drawn values of an output by its catalog name, one per bar, null where none is drawn.
     values: (key, output) => {
@@ -193,6 +204,8 @@
       const column = state.get(key).columns[j];
       return column ? column.map((v) => (Number.isFinite(v) ? v : null)) : new Array(count).fill(null);
     },
+    // The marks, boxes and profile shape drawn with the outputs, and how long the last recompute took.
+    shapes: (key) => state.get(key).shapes,
     recomputeMs: (key) => state.get(key).ms,
   });
   document.body.dataset.live = live.build ? "on" : "off";
