@@ -29,7 +29,7 @@ from pathlib import Path
 import numpy as np
 
 from .catalog import catalog
-from .describe import changed_params, is_constant, pane_notes, source_text, unset_note, window_back
+from .describe import changed_params, command_line, is_constant, pane_notes, source_text, unset_note, window_back
 from .errors import BarsError, LibraryNotFoundError
 from .formats import output_kind, price_decimals
 from .frame import bar_columns
@@ -93,7 +93,7 @@ def _key_data(frame, info, params, close, source, live_note=None, **run_args):
         "marks": [],
         "boxes": [],
         "profile": None,
-        "notes": [],
+        "notes": [live_note] if live_note else [],
     }
     unset = unset_parameters(info, [info.param(which).index for which in dict(params or {})])
     if unset:
@@ -109,7 +109,7 @@ def _key_data(frame, info, params, close, source, live_note=None, **run_args):
     data["boxes"] = box_runs(style, result)
     shape = profile_shape(style.profile, result, window_back(info, style, params)) if style.profile else None
     data["profile"] = dataclasses.asdict(shape) if shape else None
-    data["notes"] = pane_notes(info, style, params, result, shape, "report", source)
+    data["notes"] += pane_notes(info, style, params, result, shape, "report", source)
     return data
 
 
@@ -125,12 +125,14 @@ def live_build(build, library=None, **run_args):
     return (build if (web / build / WEB_WASM).is_file() else WEB_FALLBACK), None
 
 
-def _live_note(info, web_table, web, build, command_source):
+def _live_note(info, web_table, web, build, params, source):
+    """What a key's pane says where the page's web build computes it otherwise."""
     if web is None or web_table.get(info.key) == info:
         return None
+    first = [(p["name"], p["value"]) for p in _param_data(info, params)[:1] if p["value"] is not None]
+    example = command_line("report", info.key, first, source)
     return (f"{info.key} in the page's {web} web build is not the {build} build's: a change of its parameters "
-            f"needs a new report run, e.g. python3 -m qvrindicators report {command_source} --build {build} "
-            f"--param {info.key}:NAME=VALUE")
+            f"needs a new report run (of the {build} build), for example: {example}")
 
 
 def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
@@ -162,7 +164,7 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         warnings.simplefilter("always")
         for info in table:
             if not keys or info.key in keys:
-                note = _live_note(info, web_table, web, build, source_text(source) or "BARS.csv")
+                note = _live_note(info, web_table, web, build, params.get(info.key), source)
                 data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], source, note,
                                               build=build, library=library, **run_args))
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):

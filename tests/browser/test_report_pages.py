@@ -543,9 +543,9 @@ class ReportPages(unittest.TestCase):
                 self.assertEqual([e.get_attribute("name") for e in inputs], [p["name"] for p in want])
                 self.assertEqual([e.is_enabled() for e in inputs], [info.key != "SWINGRSI"] * len(inputs))
         # SWINGRSI's boxes come from the full build's download, which the web build lacks.
-        note = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='SWINGRSI'] .params .note").text
-        self.assertIn("needs a new report run", note)
-        self.assertIn("--build full", note)
+        note = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='SWINGRSI'] .notes .note").text
+        self.assertIn("needs a new report run (of the full build)", note)
+        self.assertIn(f"python3 -m qvrindicators report {first.name} --param SWINGRSI:swing_length=5", note)
         error = self.driver.execute_async_script(SET_PARAMS, "SWINGRSI", [["swing_length", 6]])
         self.assertIn("needs a new report run", error)
         self.assertIn("no parameter", self.driver.execute_async_script(SET_PARAMS, "RATIO", [["nonesuch", 1]]))

@@ -2,6 +2,7 @@
 it shows, and bad input gives one clear line. The page in a browser is tested in
 tests/browser."""
 
+import base64
 import json
 import math
 import struct
@@ -161,8 +162,52 @@ class Page(SampleFile):
         data = report.page_data(self.frame, keys=["RATIO"])
         data["source"] = "</script><script>alert(1)</script>"
         page = report.render(data)
-        self.assertEqual(page.count("</script>"), 3)  # data, chart library, own script
+        self.assertEqual(page.count("</script>"), 4)  # data, web module, chart library, own script
         self.assertFalse("<script>alert" in page)
+
+    def fake_web_build(self):
+        """A web build directory: the module with its line for the inlined .wasm, and a .wasm per build."""
+        web = self.out / "web"
+        for build in ("standard", "early"):
+            (web / build).mkdir(parents=True, exist_ok=True)
+            (web / build / "qvrindicators.wasm").write_bytes(f"\0asm {build} module".encode())
+        (web / "qvrindicators.mjs").write_text("export const builds = [];\nconst INLINED = null;\n")
+        return web
+
+    def test_a_page_carries_one_web_build_and_says_which_keys_it_cannot_recompute(self):
+        web = self.fake_web_build()
+        keys = ["SWINGRSI", "VEGA", "RATIO"]
+        cases = [("full", "standard", ["SWINGRSI"]), ("single-box", "standard", ["SWINGRSI"]),
+                 ("standard", "standard", []), ("early", "early", [])]  # page build, web build, keys fixed
+        for build, carried, fixed in cases:
+            with self.subTest(build=build), mock.patch.dict("os.environ", {"QVR_WEB_BUILD": str(web)}):
+                data = report.page_data(self.frame, keys=keys, build=build, source=self.bars)
+                self.assertEqual(data["live"]["build"], carried)
+                self.assertIsNone(data["live"]["why"])
+                notes = {k["key"]: k["liveNote"] for k in data["keys"]}
+                self.assertEqual(sorted(k for k, note in notes.items() if note), fixed)
+                for key in fixed:
+                    self.assertIn(f"needs a new report run (of the {build} build)", notes[key])
+                    self.assertIn(notes[key], next(k["notes"] for k in data["keys"] if k["key"] == key))
+                page = report.render(data)
+                for other in ("standard", "early"):
+                    module = base64.b64encode(f"\0asm {other} module".encode()).decode()
+                    self.assertEqual(page.count(module), int(other == carried), other)
+
+    def test_a_page_without_recomputes_says_why(self):
+        web = self.fake_web_build()
+        cases = [({"QVR_WEB_BUILD": str(self.out / "absent")}, {}, "no web build was found"),
+                 ({"QVR_WEB_BUILD": str(web)}, {"updates": 3}, "updates"),
+                 ({"QVR_WEB_BUILD": str(web)}, {"library": str(self.out / "lib.so")}, "a library file")]
+        for env, options, why in cases:
+            with self.subTest(why=why), mock.patch.dict("os.environ", env):
+                live = report.live_build("full", **options)
+                self.assertIsNone(live[0])
+                self.assertIn(why, live[1])
+        with mock.patch.dict("os.environ", {"QVR_WEB_BUILD": str(self.out / "absent")}):
+            data = report.page_data(self.frame, keys=["RATIO"])
+            self.assertIn("scripts/web", data["live"]["why"])
+            self.assertNotIn("INLINED", report.render(data))
 
     def test_bad_input_gives_one_line(self):
         header_only = self.out / "header-only.csv"

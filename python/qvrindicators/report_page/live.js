@@ -183,10 +183,10 @@
       label.append(input);
       box.append(label);
     }
-    if (off) {
+    if (!live.build) {  // (a key's own reason is among its notes)
       const note = document.createElement("div");
       note.className = "note";
-      note.textContent = k.liveNote || `parameters fixed: ${live.why}`;
+      note.textContent = `parameters fixed: ${live.why}`;
       box.append(note);
     }
   }
