@@ -59,7 +59,9 @@ class Wheel(unittest.TestCase):
                        if p.is_file() and "__pycache__" not in p.parts}
             carried |= {f"qvrindicators/lib/{b}/libQVRIndicators.so" for b in BUILDS}
             carried |= {f"qvrindicators/catalog/{b}.json" for b in BUILDS}
-            carried |= {"qvrindicators/lib/libqvrbatch.so", "qvrindicators/qvr_builds.json"}
+            carried |= {"qvrindicators/lib/libqvrbatch.so", "qvrindicators/qvr_builds.json",
+                        "qvrindicators/web/qvrindicators.mjs", "qvrindicators/web/standard/qvrindicators.wasm",
+                        "qvrindicators/web/early/qvrindicators.wasm"}
             self.assertEqual(carried - names, set())
 
             venv = d / "venv"
@@ -70,7 +72,8 @@ class Wheel(unittest.TestCase):
             (d / "bars.csv").write_text(text)
             # Neither the build tree nor QVR_LIBRARY is used while the package carries its own libraries.
             env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
-            env.update(QVR_BUILD_TREE=str(d / "no-build-tree"), QVR_LIBRARY=str(d / "no-library.so"))
+            env.update(QVR_BUILD_TREE=str(d / "no-build-tree"), QVR_LIBRARY=str(d / "no-library.so"),
+                       QVR_WEB_BUILD=str(d / "no-web-build"))
             work = d / "elsewhere"
             work.mkdir()
             report = json.loads(run(python, "-c", INSTALLED_RUN, d / "bars.csv", json.dumps(TEST_PARAMS), d / "out.npz",
@@ -78,7 +81,9 @@ class Wheel(unittest.TestCase):
             self.assertEqual(report["version"], VERSION)
             for path in report["files"]:
                 self.assertTrue(Path(path).resolve().is_relative_to(venv.resolve()), path)
-            self.assertIn("window.LightweightCharts", (d / "page.html").read_text())
+            page = (d / "page.html").read_text()
+            self.assertIn("window.LightweightCharts", page)
+            self.assertIn('const INLINED = {"standard":', page)  # the package's web build: live parameters
 
             frame = qvr.read_bars(d / "bars.csv")
             installed = np.load(d / "out.npz")
