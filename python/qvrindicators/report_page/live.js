@@ -129,10 +129,17 @@
       report.drawKey(key, [], { notes: [`nothing drawn: ${key} has no defaults for ${unset.map((p) => p.name)
         .join(", ")}; set them above`] });
     } else {
-      const m = await module();
-      const start = performance.now();
-      s.columns = run(m, k, s);
-      s.ms = performance.now() - start;
+      try {
+        const m = await module();
+        const start = performance.now();
+        s.columns = run(m, k, s);
+        s.ms = performance.now() - start;
+      } catch (e) {
+        s.columns = [];
+        s.shapes = { marks: [], boxes: [], profile: null };
+        report.drawKey(key, [], { notes: [`nothing drawn: the page could not recompute ${key} (${e.message})`] });
+        throw e;
+      }
       const { notes, ...shapes } = shapesOf(k, s.columns, s.values);
       s.shapes = shapes;
       report.drawKey(key, s.columns, { ...shapes, notes });
@@ -159,8 +166,10 @@
     if (number === null) s.given.delete(name);
     else s.given.add(name);
     inputOf(key, name).value = number === null ? "" : numberText(number);  // empty: left alone, at its default
-    s.queue = s.queue.then(() => recompute(key));
-    return s.queue;
+    // One recompute of a key at a time, in the order asked; a failed one does not stop the next.
+    const done = s.queue.catch(() => {}).then(() => recompute(key));
+    s.queue = done;
+    return done;
   }
 
   function inputs(k) {
