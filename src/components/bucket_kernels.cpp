@@ -120,10 +120,21 @@ QVR_AVX2 void extremesAvx2(const double* low, const double* high, int count, dou
   if (count < 8) return extremesPortable(low, high, count, lowest, highest);
   __m256d lows = _mm256_set1_pd(HUGE_VAL);
   __m256d highs = _mm256_set1_pd(-HUGE_VAL);
+  __m256d lows2 = lows;
+  __m256d highs2 = highs;
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
+  for (; i + 8 <= count; i += 8) {
     lows = _mm256_min_pd(_mm256_loadu_pd(low + i), lows);
     highs = _mm256_max_pd(_mm256_loadu_pd(high + i), highs);
+    lows2 = _mm256_min_pd(_mm256_loadu_pd(low + i + 4), lows2);
+    highs2 = _mm256_max_pd(_mm256_loadu_pd(high + i + 4), highs2);
+  }
+  lows = _mm256_min_pd(lows2, lows);
+  highs = _mm256_max_pd(highs2, highs);
+  if (i + 4 <= count) {
+    lows = _mm256_min_pd(_mm256_loadu_pd(low + i), lows);
+    highs = _mm256_max_pd(_mm256_loadu_pd(high + i), highs);
+    i += 4;
   }
   alignas(32) double l[4], h[4];
   _mm256_store_pd(l, lows);

@@ -120,7 +120,9 @@ BucketRun PriceProfile::runOf(double low, double high, double volume, double low
   return {share, static_cast<int32_t>(begin), static_cast<int32_t>(end)};
 }
 
-void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
+// Flattened: the steps above are called from elsewhere too, and this, the
+// path of the keys with small profiles, keeps them inline.
+[[gnu::flatten]] void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
                               double& lowOut, double& highOut) {
   if (N >= 0) std::fill_n(hist, static_cast<int64_t>(N) + 1, 0.0);
   const Window w = window(ind, N, first, last);

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 namespace qvr {
-namespace {
 
-// The marks that findPeaks' lists give (2.0 on each peak, then 1.0 on each
-// boundary), read off the zones where they can differ from 0.0: while zone
+// The marks are read off the zones where they can differ from 0.0: while zone
 // numbers stay below the peak mark, a peak or a change of zone lies at a
 // round's left end, right end + 1, peak or peak + 1. The zones of a single
 // round, the common case, are read off the round itself.
-void markZones(const PriceProfile::Zones& z, int N, double* marks) {
+void ProfileMap::markZones(const PriceProfile::Zones& z, int N, double* marks) {
   constexpr int kPeak = PriceProfile::Zones::kPeakMark;
   int laidOut[PriceProfile::kMaxBuckets];
   const PriceProfile::Zones::Round& first = z.round[0];
@@ -41,8 +39,6 @@ void markZones(const PriceProfile::Zones& z, int N, double* marks) {
   marks[0] = 1.0;
   marks[N - 1] = 1.0;
 }
-
-}  // namespace
 
 void ProfileMap::build(const Indicator& ind, int N, int first, int last) {
   double* histogram = cells + kHistogramOutput;

@@ -30,6 +30,10 @@ struct ProfileMap {
   // 199), and its marks, as PriceProfile::accumulate and findPeaks give them.
   // Marks at and beyond N keep their values.
   void build(const Indicator& ind, int N, int first, int last);
+
+  // marks[0..N-1] (zeroed before) as findPeaks' lists of the zones z of N
+  // buckets (2..200) give them: 2.0 on each peak, then 1.0 on each boundary.
+  static void markZones(const PriceProfile::Zones& z, int N, double* marks);
 };
 
 }  // namespace qvr
