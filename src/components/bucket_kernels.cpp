@@ -333,19 +333,24 @@ QVR_AVX2 int zoneMasksAvx2(const int* level, int N, int below, uint64_t* candida
                            uint64_t* rise) {
   const __m256i t = _mm256_set1_epi32(below);
   const __m256i c = _mm256_set1_epi32(59);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lastBucket = _mm256_set1_epi32(N - 1);
+  const __m256i eight = _mm256_set1_epi32(8);
+  __m256i bucket = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i highest = _mm256_set1_epi32(INT_MIN);
+  std::fill_n(candidates, kMaskWords, 0);
+  std::fill_n(fall, kMaskWords, 0);
+  std::fill_n(rise, kMaskWords, 0);
   // Eight buckets a step, 64 to a word, the last step reading into the seven
   // padding levels.
-  for (int w = 0; w < kMaskWords; ++w) {
+  for (int w = 0; 64 * w < N; ++w) {
     uint64_t cw = 0, fw = 0, rw = 0;
     for (int i = 64 * w; i < N && i < 64 * (w + 1); i += 8) {
       const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(level + i));
       const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(level + i - 1));
       const __m256i low = _mm256_cmpgt_epi32(t, cur);
-      const __m256i candidate = _mm256_and_si256(_mm256_cmpgt_epi32(cur, c),
-                                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(N - 1 - i), lane));
+      const __m256i candidate = _mm256_and_si256(_mm256_cmpgt_epi32(cur, c), _mm256_cmpgt_epi32(lastBucket, bucket));
       highest = _mm256_max_epi32(highest, _mm256_blendv_epi8(_mm256_set1_epi32(INT_MIN), cur, candidate));
+      bucket = _mm256_add_epi32(bucket, eight);
       const int shift = i & 63;
       cw |= bits(candidate) << shift;
       fw |= bits(_mm256_and_si256(low, _mm256_cmpgt_epi32(prev, cur))) << shift;
@@ -359,9 +364,11 @@ QVR_AVX2 int zoneMasksAvx2(const int* level, int N, int below, uint64_t* candida
   rise[0] &= ~uint64_t{1};
   clearFrom(fall, N);
   clearFrom(rise, N);
-  alignas(32) int h[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(h), highest);
-  const int top = *std::max_element(h, h + 8);
+  // The highest of the eight lanes.
+  highest = _mm256_max_epi32(highest, _mm256_permute2x128_si256(highest, highest, 1));
+  highest = _mm256_max_epi32(highest, _mm256_shuffle_epi32(highest, 0b01001110));
+  highest = _mm256_max_epi32(highest, _mm256_shuffle_epi32(highest, 0b10110001));
+  const int top = _mm256_cvtsi256_si32(highest);
   if (top < 60) return -1;
   // The first candidate at that level.
   const __m256i m = _mm256_set1_epi32(top);
