@@ -100,7 +100,7 @@ struct OutputSlots {
 inline void feedRow(SetBarFunction setBar, ValueFunction value, int id, const BarArrays& bars, int64_t row, int bar,
                     int32_t calls, const OutputSlots& slots, double* out) {
   if (calls > 1) {
-    CsvBar b;
+    HostBar b;
     b.bar = bar;
     b.date = bars.date[row];
     b.time = bars.time[row];
@@ -111,7 +111,7 @@ inline void feedRow(SetBarFunction setBar, ValueFunction value, int id, const Ba
     b.volume1 = bars.volume1[row];
     b.volume2 = bars.volume2[row];
     for (int call = 1; call < calls; ++call) {
-      const CsvBar f = formingBar(b, call, calls);
+      const HostBar f = formingBar(b, call, calls);
       setBar(id, f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2);
     }
   }

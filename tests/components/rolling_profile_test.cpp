@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "components/price_profile.h"
-#include "indicators/profile_map.h"
+#include "components/profile_map.h"
 #include "support/bars.h"
 #include "support/bits.h"
 
