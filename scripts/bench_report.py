@@ -62,7 +62,15 @@ def instruction_table(counts):
             "allocation instead of one per series, which saves a little allocator overhead: the memory column "
             "above stays within 3 % of its figures before this storage moved (10 % allowed). An instance now exists whole or not at all: when its memory (or that of a "
             "series still allocated apart) cannot be had, creation answers -1 and consumes no id "
-            "(tests/fault/creation_fault_test.cpp).", ""]
+            "(tests/fault/creation_fault_test.cpp).", "",
+            "The profile keys took 9,630 (MARKETMAP) and 8,512 (SWINGMAP) instructions per new bar before their "
+            "last round of work. Each bar's run of buckets and its share are now kept while the window's lowest "
+            "low, bucket width and bucket count stay, so that only the bars that entered the window or changed "
+            "are worked out again; the loops over bars and buckets are kernels chosen once at run time, AVX2 where "
+            "the processor has it and otherwise portable loops, with the same IEEE operations on each bucket in "
+            "the same order; and the zones' walks and marks read bit sets of the buckets and the rounds' ends "
+            "instead of every bucket. The counts above are those of the AVX2 kernels, which valgrind runs. The "
+            "kept runs add 6,000 bytes to an instance of either key.", ""]
     return out
 
 

@@ -105,7 +105,7 @@ int64_t scaledLevelsPortable(const double* sums, double* hist, int N, double tot
 #define QVR_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // The lanes of the last 0 to 4 buckets of a run, as bit masks of doubles.
-alignas(32) const double kRunEnd[5][4] = {
+const double kRunEnd[5][4] = {
     {0.0, 0.0, 0.0, 0.0},
     {std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0, 0.0},
     {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0},
@@ -136,9 +136,9 @@ QVR_AVX2 void extremesAvx2(const double* low, const double* high, int count, dou
     highs = _mm256_max_pd(_mm256_loadu_pd(high + i), highs);
     i += 4;
   }
-  alignas(32) double l[4], h[4];
-  _mm256_store_pd(l, lows);
-  _mm256_store_pd(h, highs);
+  double l[4], h[4];
+  _mm256_storeu_pd(l, lows);
+  _mm256_storeu_pd(h, highs);
   extremesPortable(l, h, 4, lowest, highest);
   extremesPortable(low + i, high + i, count - i, lowest, highest);
 }
@@ -195,7 +195,7 @@ QVR_AVX2 double addRunsAvx2(double* hist, BucketRuns runs, const double* volumes
     double* const last = hist + runs.last[i];
     for (; p < last; p += 4) _mm256_storeu_pd(p, _mm256_add_pd(_mm256_loadu_pd(p), share));
     // The last lanes; those past the run (all four for a run of no bucket) gain +0.0.
-    const __m256d tail = _mm256_and_pd(share, _mm256_load_pd(kRunEnd[runs.lanes[i]]));
+    const __m256d tail = _mm256_and_pd(share, _mm256_loadu_pd(kRunEnd[runs.lanes[i]]));
     _mm256_storeu_pd(last, _mm256_add_pd(_mm256_loadu_pd(last), tail));
   }
   return total;
@@ -211,8 +211,8 @@ QVR_AVX2_INLINE __m256d startLargest(__m256d first) {
 }
 
 QVR_AVX2_INLINE double largestOf(__m256d lanes) {
-  alignas(32) double l[4];
-  _mm256_store_pd(l, lanes);
+  double l[4];
+  _mm256_storeu_pd(l, lanes);
   double largest = l[0];
   for (int k = 1; k < 4; ++k) largest = l[k] > largest ? l[k] : largest;
   return largest;
@@ -270,21 +270,29 @@ QVR_AVX2 double scaleBucketsAvx2(const double* sums, double* hist, int N, double
   return rescaleAvx2(hist, N, scale, normalizeAvx2(sums, hist, N, total));
 }
 
+// Four levels, the percents truncated (_mm256_cvttpd_epi32 gives INT_MIN
+// where truncateToInt does), stored and added to the four sums.
+QVR_AVX2_INLINE __m256i addLevels(int* level, __m256d percent, __m256i sums) {
+  const __m128i l = _mm256_cvttpd_epi32(percent);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(level), l);
+  return _mm256_add_epi64(sums, _mm256_cvtepi32_epi64(l));
+}
+
+QVR_AVX2_INLINE int64_t sumOf(__m256i sums) {
+  int64_t s[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(s), sums);
+  return s[0] + s[1] + s[2] + s[3];
+}
+
 QVR_AVX2 int64_t levelsAvx2(const double* hist, int N, double maxV, int* level) {
   if (maxV == 0.0) maxV = 1.0;
-  // _mm256_cvttpd_epi32 truncates, giving INT_MIN where truncateToInt does.
   const __m256d m = _mm256_set1_pd(maxV);
   const __m256d hundred = _mm256_set1_pd(100.0);
   __m256i sums = _mm256_setzero_si256();
   int j = 0;
-  for (; j + 4 <= N; j += 4) {
-    const __m128i l = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_div_pd(_mm256_loadu_pd(hist + j), m), hundred));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(level + j), l);
-    sums = _mm256_add_epi64(sums, _mm256_cvtepi32_epi64(l));
-  }
-  alignas(32) int64_t s[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(s), sums);
-  int64_t sum = s[0] + s[1] + s[2] + s[3];
+  for (; j + 4 <= N; j += 4)
+    sums = addLevels(level + j, _mm256_mul_pd(_mm256_div_pd(_mm256_loadu_pd(hist + j), m), hundred), sums);
+  int64_t sum = sumOf(sums);
   for (; j < N; ++j) {
     level[j] = truncateToInt(hist[j] / maxV * 100.0);
     sum += level[j];
@@ -303,18 +311,14 @@ QVR_AVX2 int64_t scaledLevelsAvx2(const double* sums, double* hist, int N, doubl
   const __m256d l = _mm256_set1_pd(largest);
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d hundred = _mm256_set1_pd(100.0);
-  __m256i sums4 = _mm256_setzero_si256();
+  __m256i levelSums = _mm256_setzero_si256();
   int j = 0;
   for (; j + 4 <= N; j += 4) {
     const __m256d v = _mm256_div_pd(_mm256_mul_pd(one, _mm256_loadu_pd(hist + j)), l);
     _mm256_storeu_pd(hist + j, v);
-    const __m128i lv = _mm256_cvttpd_epi32(_mm256_mul_pd(v, hundred));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(level + j), lv);
-    sums4 = _mm256_add_epi64(sums4, _mm256_cvtepi32_epi64(lv));
+    levelSums = addLevels(level + j, _mm256_mul_pd(v, hundred), levelSums);
   }
-  alignas(32) int64_t s4[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(s4), sums4);
-  int64_t sum = s4[0] + s4[1] + s4[2] + s4[3];
+  int64_t sum = sumOf(levelSums);
   for (; j < N; ++j) {
     hist[j] = (1.0 * hist[j]) / largest;
     level[j] = truncateToInt(hist[j] * 100.0);

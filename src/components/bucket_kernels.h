@@ -36,9 +36,10 @@ struct BucketKernels {
   void (*workRuns)(const double* low, const double* high, const double* volume, int count, double lowest,
                    double width, int N, BucketRuns runs);
   // For i = 0, -1, ..., 1 - count in turn: total += volumes[i], then run i
-  // added to hist. Returns the total. hist holds 3 elements past the largest
-  // end, which may gain +0.0: every element is a sum from +0.0, which is never
-  // -0.0 and so is left as it is by a +0.0.
+  // added to hist. Returns the total. The lanes of a run's last four buckets
+  // that lie past its end (up to 3 past the largest end, and 0..3 for a run of
+  // no bucket) may gain +0.0, so hist holds them, each a sum from +0.0: such a
+  // sum is never -0.0, and a +0.0 leaves it as it is.
   double (*addRuns)(double* hist, BucketRuns runs, const double* volumes, int count, double total);
   // Steps 9 to 11 of accumulate from sums[0..N-1] into hist (which may be
   // sums): each bucket over total, rounded to single precision, then scale
