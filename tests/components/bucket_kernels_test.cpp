@@ -165,9 +165,10 @@ TEST(BucketKernels, AddRunsAddsInTheWalksOrder) {
   Values v(3, 0.15);
   for (int trial = 0; trial < 2000; ++trial) {
     const int N = 1 + v.below(199);
-    const int count = v.below(30);
-    Runs runs(count);
-    std::vector<double> volumes(static_cast<size_t>(count));
+    const int count = trial == 0 ? 0 : 1 + v.below(30);
+    // Room for one run more, so that the runs' last entry is there even for none.
+    Runs runs(count + 1);
+    std::vector<double> volumes(static_cast<size_t>(count) + 1);
     std::vector<double> plain(static_cast<size_t>(N) + 4, 0.0);
     double plainTotal = 0.0;
     // Run i of the kernels is entry count - 1 - i, read downwards from the last.
@@ -186,9 +187,10 @@ TEST(BucketKernels, AddRunsAddsInTheWalksOrder) {
     }
     for (const BucketKernels* k : {&portableBucketKernels(), &vectorKernels()}) {
       std::vector<double> sums(static_cast<size_t>(N) + 4, 0.0);
-      const BucketRuns last{runs.share.data() + count - 1, runs.begin.data() + count - 1,
-                            runs.last.data() + count - 1, runs.lanes.data() + count - 1};
-      const double total = k->addRuns(sums.data(), last, volumes.data() + count - 1, count, 0.0);
+      const int newest = std::max(count - 1, 0);
+      const BucketRuns last{runs.share.data() + newest, runs.begin.data() + newest, runs.last.data() + newest,
+                            runs.lanes.data() + newest};
+      const double total = k->addRuns(sums.data(), last, volumes.data() + newest, count, 0.0);
       EXPECT_TRUE(sameBits(total, plainTotal)) << trial;
       for (int j = 0; j < N + 4; ++j) EXPECT_TRUE(sameSum(sums[j], plain[j])) << trial << " bucket " << j;
     }
