@@ -88,6 +88,33 @@ inline void mergeTally(SuspectTally& into, const SuspectTally& from) {
   }
 }
 
+// The rows whose set-bar calls returned nonzero (only a box download fails):
+// how many, and the lowest with its result.
+struct FailedCalls {
+  int64_t count;
+  int64_t firstRow;  // -1 while none is seen
+  int32_t firstResult;
+};
+
+inline void clearFailures(FailedCalls& f) { f = {0, -1, 0}; }
+
+inline void noteFailure(FailedCalls& f, int64_t row, int result) {
+  if (result == 0) return;
+  if (f.count++ == 0 || row < f.firstRow) {
+    f.firstRow = row;
+    f.firstResult = result;
+  }
+}
+
+inline void mergeFailures(FailedCalls& into, const FailedCalls& from) {
+  if (from.count == 0) return;
+  if (into.count == 0 || from.firstRow < into.firstRow) {
+    into.firstRow = from.firstRow;
+    into.firstResult = from.firstResult;
+  }
+  into.count += from.count;
+}
+
 // Where a fed row's chosen outputs go: outputs[j] of the instance to out[j * stride].
 struct OutputSlots {
   const int32_t* outputs;
@@ -97,8 +124,10 @@ struct OutputSlots {
 
 // Sends row `row` to instance id as bar number `bar`, as `calls` forming-bar
 // calls (the last the bar itself), then reads the chosen outputs into out.
-inline void feedRow(SetBarFunction setBar, ValueFunction value, int id, const BarArrays& bars, int64_t row, int bar,
+// Returns the first nonzero result of the calls (a failed download), else 0.
+inline int feedRow(SetBarFunction setBar, ValueFunction value, int id, const BarArrays& bars, int64_t row, int bar,
                     int32_t calls, const OutputSlots& slots, double* out) {
+  int result = 0;
   if (calls > 1) {
     HostBar b;
     b.bar = bar;
@@ -112,10 +141,13 @@ inline void feedRow(SetBarFunction setBar, ValueFunction value, int id, const Ba
     b.volume2 = bars.volume2[row];
     for (int call = 1; call < calls; ++call) {
       const HostBar f = formingBar(b, call, calls);
-      setBar(id, f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2);
+      const int r = setBar(id, f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2);
+      if (result == 0) result = r;
     }
   }
-  setBar(id, bar, bars.date[row], bars.time[row], bars.open[row], bars.high[row], bars.low[row], bars.close[row],
-         bars.volume1[row], bars.volume2[row]);
+  const int r = setBar(id, bar, bars.date[row], bars.time[row], bars.open[row], bars.high[row], bars.low[row],
+                       bars.close[row], bars.volume1[row], bars.volume2[row]);
+  if (result == 0) result = r;
   for (int32_t j = 0; j < slots.count; ++j) out[j * slots.stride] = value(id, slots.outputs[j]);
+  return result;
 }

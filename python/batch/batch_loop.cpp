@@ -16,6 +16,7 @@ struct BarChecks {
   int64_t outOfOrder;      // the feeding position of the first bar whose time does not, where the loop
                            // stopped without feeding it; else -1
   SuspectTally suspects;   // of the rows fed
+  FailedCalls failures;    // of the rows fed
 };
 
 namespace {
@@ -41,7 +42,8 @@ void feed(SetBarFunction setBar, ValueFunction value, int id, const BarArrays& b
       tallySuspects(checks->suspects, bars, row);
     }
     const int bar = bars.bar != nullptr ? bars.bar[row] : static_cast<int>(i + 1);
-    feedRow(setBar, value, id, bars, row, bar, calls, slots, out + row);
+    const int result = feedRow(setBar, value, id, bars, row, bar, calls, slots, out + row);
+    if constexpr (kChecked) noteFailure(checks->failures, row, result);
   }
 }
 
@@ -61,6 +63,7 @@ extern "C" __attribute__((visibility("default"))) void qvr_batch_run(
     return;
   }
   checks->outOfOrder = -1;
+  clearFailures(checks->failures);
   clearTally(checks->suspects);
   feed<true>(setBar, value, id, *bars, count, rows, calls, slots, out, checks);
 }

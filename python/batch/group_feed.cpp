@@ -96,6 +96,7 @@ Result feedGroups(GroupFeed& feed, const Code* codes) {
       feed.outOfOrderBefore = r.outOfOrderBefore();
     }
     mergeTally(feed.suspects, r.tally());
+    mergeFailures(feed.failures, r.failures());
   }
   return kFed;
 }
@@ -112,6 +113,7 @@ extern "C" __attribute__((visibility("default"))) int qvr_batch_run_groups(Group
   feed->outOfOrder = feed->outOfOrderBefore = -1;
   feed->uncreated = 0;
   clearTally(feed->suspects);
+  clearFailures(feed->failures);
   switch (feed->codeBytes) {
     case 1: return feedGroups(*feed, static_cast<const int8_t*>(feed->codes));
     case 2: return feedGroups(*feed, static_cast<const int16_t*>(feed->codes));

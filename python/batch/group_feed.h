@@ -41,10 +41,12 @@ struct GroupFeed {
   // Set by the loop: the rows of the largest group; the first position whose bar
   // time does not come after that of the bar before it in its group (that
   // group's feed stopped there), and the position of that bar before, else -1;
-  // the groups whose instance could not be made (left unfed); the suspect rows.
+  // the groups whose instance could not be made (left unfed); the suspect rows;
+  // the rows whose set-bar calls failed.
   int64_t largestGroup;
   int64_t outOfOrder;
   int64_t outOfOrderBefore;
   int64_t uncreated;
   SuspectTally suspects;
+  FailedCalls failures;
 };

@@ -60,6 +60,7 @@ class Run {
   }
 
   const SuspectTally& tally() const { return tally_; }
+  const FailedCalls& failures() const { return failures_; }
   int64_t uncreated() const { return uncreated_; }
   int64_t outOfOrder() const { return outOfOrder_; }
   int64_t outOfOrderBefore() const { return outOfOrderBefore_; }
@@ -111,7 +112,8 @@ class Run {
     ++g.bars;
     const int bar = feed_.bars.bar != nullptr ? feed_.bars.bar[row] : static_cast<int>(g.bars);
     const OutputSlots slots{feed_.outputs, feed_.outputCount, feed_.outStride};
-    feedRow(feed_.setBar, feed_.value, g.id, feed_.bars, row, bar, feed_.calls, slots, feed_.out + row);
+    noteFailure(failures_, row,
+                feedRow(feed_.setBar, feed_.value, g.id, feed_.bars, row, bar, feed_.calls, slots, feed_.out + row));
   }
 
   int made(Code code) {
@@ -134,6 +136,7 @@ class Run {
   int64_t rows_;
   std::vector<FedGroup> groups_;
   SuspectTally tally_{};
+  FailedCalls failures_{0, -1, 0};
   int64_t uncreated_ = 0;
   int64_t outOfOrder_ = -1, outOfOrderBefore_ = -1;
 };

@@ -30,6 +30,8 @@ def _bar_arrays(bars):
 
 
 _SUSPECT_TALLY = [("first", c_int64 * len(KINDS)), ("count", c_int64 * len(KINDS))]
+# The rows whose set-bar calls returned nonzero (a failed download): how many, and the lowest (-1: none) with its result.
+_FAILED_CALLS = [("failed_count", c_int64), ("failed_row", c_int64), ("failed_result", c_int32)]
 
 
 def _tallied(tally):
@@ -43,9 +45,10 @@ class BarChecks(ctypes.Structure):
     time, see date_time_instants) does not come after the one fed before it, at
     feeding position ``out_of_order`` (else -1); and it counts the suspect rows
     of each kind of KINDS (see checks.py), ``suspects()`` giving them as
-    suspect_rows does."""
+    suspect_rows does; and the rows whose set-bar calls failed (_FAILED_CALLS)."""
 
-    _fields_ = [("instant", c_void_p), ("in_order", c_int32), ("out_of_order", c_int64), *_SUSPECT_TALLY]
+    _fields_ = [("instant", c_void_p), ("in_order", c_int32), ("out_of_order", c_int64), *_SUSPECT_TALLY,
+                *_FAILED_CALLS]
 
     def __init__(self, instant, in_order):
         self.instants = None if instant is None else np.ascontiguousarray(instant, dtype=np.int64)
@@ -63,7 +66,7 @@ class _GroupFeed(ctypes.Structure):
         ("calls", c_int32), ("outputs", c_void_p), ("output_count", c_int32), ("out", c_void_p),
         ("out_stride", c_int64), ("instant", c_void_p), ("in_order", c_int32), ("tallied", c_int32),
         ("threads", c_int32), ("slab_positions", c_int64), ("largest_group", c_int64), ("out_of_order", c_int64),
-        ("out_of_order_before", c_int64), ("uncreated", c_int64), *_SUSPECT_TALLY]
+        ("out_of_order_before", c_int64), ("uncreated", c_int64), *_SUSPECT_TALLY, *_FAILED_CALLS]
 
 
 class GroupFeed:
@@ -128,6 +131,11 @@ class GroupFeed:
 
     def suspects(self):
         return _tallied(self._struct)
+
+    @property
+    def failures(self):
+        """The struct, whose _FAILED_CALLS fields check_download reads."""
+        return self._struct
 
 
 # The batch library's functions: their arguments and result.

@@ -16,6 +16,7 @@ import pandas as pd
 
 from .errors import BarsError
 from .indicator import INT32_MAX, INT32_MIN
+from .labels import row_label
 
 PRICE_COLUMNS = ("open", "high", "low", "close")
 TIME_COLUMNS = ("datetime", "timestamp", "date", "time")
@@ -35,23 +36,6 @@ def forming_bar(open, high, low, close, volume1, volume2, call, calls):
     return open, (c if c > open else open), (c if c < open else open), c, volume1 * part, volume2 * part
 
 
-def read_bars(path):
-    """A bars CSV as a DataFrame, numbers read back exactly; a text column named
-    datetime or timestamp (any case), or a date column that is not integers, is
-    read as timestamps."""
-    frame = pd.read_csv(path, float_precision="round_trip", skipinitialspace=True)
-    for name in frame.columns:
-        low = str(name).lower()
-        if low in ("datetime", "timestamp") or (low == "date" and frame[name].dtype == object):
-            try:
-                frame[name] = pd.to_datetime(frame[name])
-            except (ValueError, TypeError) as e:
-                # A date column that is not timestamps either names its bad cell when it is read as integers.
-                if low != "date":
-                    raise BarsError(f"column {name!r}: not a date and time ({e})") from None
-    return frame
-
-
 def _numeric(column, name):
     """``column`` as float64, or a BarsError naming the first cell that is not a number."""
     if pd.api.types.is_bool_dtype(column) or not (
@@ -67,7 +51,7 @@ def _numeric(column, name):
                 raise ValueError
             values[i] = float(v.strip() if isinstance(v, str) else v)
         except ValueError:
-            raise BarsError(f"column {name!r}, row {label!r}: {v!r} is not a number") from None
+            raise BarsError(f"column {name!r}, row {row_label(label)}: {v!r} is not a number") from None
     return values
 
 
@@ -83,7 +67,7 @@ def _integers(column, name):
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
         i = int(np.argmax(bad))
-        raise BarsError(f"column {name!r}, row {column.index[i]!r}: {column.iloc[i]!r} is not a 32-bit integer")
+        raise BarsError(f"column {name!r}, row {row_label(column.index[i])}: {column.iloc[i]!r} is not a 32-bit integer")
     return values.astype(np.int32)
 
 
@@ -135,7 +119,7 @@ def _times(frame, found, instants=True):
         raise _missing(frame, "date", "bar times: date and time columns, a datetime column, or a DatetimeIndex; ")
     if stamps.hasnans:
         i = int(np.argmax(stamps.isna()))
-        raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
+        raise BarsError(f"{where}, row {row_label(frame.index[i])}: NaT is not a bar time")
     instants = stamps.asi8
     local = stamps.tz_localize(None) if stamps.tz is not None else stamps
     date = (local.year * 10000 + local.month * 100 + local.day).to_numpy(dtype=np.int32)
@@ -216,6 +200,6 @@ def out_of_order(frame, bars, at, before):
     """The error for the row at position ``at``, whose bar time does not come after
     that of the row at position ``before``, the bar fed before it."""
     text = "goes back from" if bars["instant"][at] < bars["instant"][before] else "repeats"
-    return BarsError(f"row {frame.index[at]!r}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
-                     f"{frame.index[before]!r}'s ({bars['date'][before]} {bars['time'][before]}); "
+    return BarsError(f"row {row_label(frame.index[at])}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
+                     f"{row_label(frame.index[before])}'s ({bars['date'][before]} {bars['time'][before]}); "
                      "pass sort=True to feed the rows in time order")

@@ -7,10 +7,11 @@ import numpy as np
 import pandas as pd
 
 from .batch import GroupFeed, forming_calls
-from .checks import check_bars
+from .checks import check_bars, check_download
 from .errors import BarsError
 from .frame import out_of_order, with_instants
 from .indicator import Indicator
+from .labels import row_label
 
 # The rows are fed in slabs of this many positions, which stay in the caches while
 # the threads feed them.
@@ -63,7 +64,7 @@ def group_codes(frame, by):
         codes, names = pd.factorize(labels)
     if len(codes) and codes.min() < 0:
         row = frame.index[int(np.argmax(codes < 0))]
-        raise BarsError(f"{by!r}, row {row!r}: no group name")
+        raise BarsError(f"{by!r}, row {row_label(row)}: no group name")
     return codes, names
 
 
@@ -92,7 +93,8 @@ def run_grouped(frame, groups, bars, key, out=None, in_order=True, strict=False,
     Key, parameters and outputs are checked before any bar is fed. With
     ``in_order``, bar times going backwards or repeating within a group are an
     error, for the first such row of the frame; with ``checked``, suspect rows
-    are then warned about (or refused with ``strict``) as check_bars does."""
+    are then warned about (or refused with ``strict``) as check_bars does, and
+    failed downloads always, as check_download does."""
     calls = forming_calls(options.pop("updates", 0))
     probe = Indicator(key, **options)
     if out is None:
@@ -104,5 +106,6 @@ def run_grouped(frame, groups, bars, key, out=None, in_order=True, strict=False,
     if feed.out_of_order >= 0:  # positions are rows: time order is checked only where the rows are not sorted
         raise out_of_order(frame, with_instants(bars), feed.out_of_order, feed.out_of_order_before)
     if checked:
-        check_bars(frame.index, bars, strict, feed.suspects())
+        check_bars(frame.index, bars, strict, feed.suspects(), rows=groups.rows, codes=groups.codes)
+    check_download(frame.index, key, feed.failures, strict)
     return probe.columns, out

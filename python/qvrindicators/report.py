@@ -20,6 +20,7 @@ from pathlib import Path
 import numpy as np
 
 from .catalog import catalog
+from .parameters import runnable
 from .describe import box_note, changed_params, source_text
 from .errors import BarsError, LibraryNotFoundError
 from .frame import bar_columns
@@ -89,10 +90,9 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
     # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        for info in table:
-            if not keys or info.key in keys:
-                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
-                                              library=library, **run_args))
+        for info in runnable([info for info in table if not keys or info.key in keys], params):
+            data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
+                                          library=library, **run_args))
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
     return data

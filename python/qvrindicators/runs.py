@@ -1,14 +1,21 @@
 """Indicators over whole frames of bars, fed by the compiled batch loop."""
 
+from typing import Hashable, Iterable, Mapping, Optional, Sequence, Union
+
 import numpy as np
 import pandas as pd
 
+from . import usage
 from .batch import BarChecks, _run_arrays
 from .catalog import catalog
-from .checks import check_bars
+from .checks import check_bars, check_download
+from .compact import bucket_count, compact_names, feed_compact, has_profile
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers, run_grouped
+from .layouts import accepting_layouts
+from .lone_volume import warn_lone_volume
+from .parameters import Params, runnable
 
 
 def _prepared(frame, sort, strict, volume_split, groups=None):
@@ -19,14 +26,17 @@ def _prepared(frame, sort, strict, volume_split, groups=None):
     bars = bar_columns(frame, volume_split, instants=groups is None or sort)
     if groups is None:
         order = feed_order(frame, bars, sort)
-        check_bars(frame.index, bars, strict)
+        check_bars(frame.index, bars, strict, rows=order)
         return bars, order
     groups.place(feed_order(frame, bars, sort=True) if sort else None)
     return bars, None
 
 
-def run(frame, key, params=None, updates=0, symbol=None, build="full", library=None, outputs=None, sort=False,
-        strict=False, volume_split="volume1", by=None, workers=None):
+@accepting_layouts
+def run(frame: pd.DataFrame, key: str, params: Params = None, updates: int = 0, symbol: Optional[str] = None,
+        build: str = "full", library: Optional[str] = None, outputs: Optional[Sequence[Union[int, str]]] = None,
+        sort: bool = False, strict: bool = False, volume_split: str = "volume1", by: Optional[Hashable] = None,
+        workers: Optional[int] = None) -> pd.DataFrame:
     """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
     outputs after each bar as a DataFrame with named columns, indexed like
     ``frame`` (row by row, also with ``sort``).
@@ -43,6 +53,7 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
     instance of its own whose symbol is the group's name, as run would feed the
     group alone (time order holds within each group), on ``workers`` threads
     (default: the usable cores); the result holds the key's outputs only."""
+    warn_lone_volume(frame, [key], volume_split)
     groups = _groups(frame, by, workers)
     if groups is not None and symbol is not None:
         raise BarsError("symbol names the one instance of a frame; with by= each group is named by its own name")
@@ -72,19 +83,24 @@ def _checked_run(frame, key, sort, strict, volume_split, **options):
     if refused is not None:
         if not sort:
             feed_order(frame, with_instants(bars))
-        check_bars(frame.index, bars, strict)
+        check_bars(frame.index, bars, strict, rows=order)
         raise refused
     if checks.out_of_order >= 0:
         raise out_of_order(frame, with_instants(bars), checks.out_of_order, checks.out_of_order - 1)
-    check_bars(frame.index, bars, strict, checks.suspects())
+    check_bars(frame.index, bars, strict, checks.suspects(), rows=order)
+    check_download(frame.index, key, checks, strict)
     return columns, out
 
 
 def _feed(frame, key, bars, order, groups, grouped, **options):
     """(columns, out) of _run_arrays: the rows in ``order`` through one instance,
-    or each group through its own, run_grouped taking ``grouped``."""
+    or each group through its own, run_grouped taking ``grouped``; a failed
+    download is told of (see check_download)."""
     if groups is None:
-        return _run_arrays(key, bars, rows=order, **options)
+        checks = BarChecks(None, in_order=False)
+        result = _run_arrays(key, bars, rows=order, checks=checks, **options)
+        check_download(frame.index, key, checks, grouped["strict"])
+        return result
     return run_grouped(frame, groups, bars, key, **grouped, **options)
 
 
@@ -98,11 +114,27 @@ def _groups(frame, by, workers):
     return Groups(frame, by, check_workers(workers))
 
 
-def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, strict=False, volume_split="volume1",
-            by=None, workers=None):
+def _every_output(outputs):
+    if outputs not in (None, "all"):
+        raise BarsError(f"run_all takes outputs=None (the compact set) or outputs=\"all\", got {outputs!r}")
+    return outputs == "all"
+
+
+@accepting_layouts
+def run_all(frame: pd.DataFrame, keys: Optional[Iterable[str]] = None, params: Optional[Mapping[str, Params]] = None,
+            updates: int = 0, build: str = "full", sort: bool = False, strict: bool = False,
+            volume_split: str = "volume1", by: Optional[Hashable] = None, workers: Optional[int] = None,
+            outputs: Optional[str] = None) -> pd.DataFrame:
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
     a MultiIndex (key, output): the listed ``keys``, or every key of the build.
-    ``params`` maps a key to its parameters; the rest is as for run."""
+    ``params`` maps a key to its parameters; the rest is as for run.
+
+    By default each key gives its principal columns (see compact.py: no constant
+    outputs, and a profile's window, peak and zone summary in place of its
+    per-bucket blocks); ``outputs="all"`` gives every output of every key. Keys
+    whose calculation parameters have no defaults (VIXDIFF, VDVRS) run only with
+    all of them in ``params``; otherwise they are left out with one
+    ParameterWarning naming them and their parameters."""
     table = catalog(build)
     chosen = list(keys) if keys is not None else [info.key for info in table]
     params = dict(params or {})
@@ -111,17 +143,31 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     unasked = set(params) - set(chosen)
     if unasked:
         raise UnknownKeyError(f"parameters for keys that are not run: {', '.join(sorted(unasked))}")
+    chosen = [info.key for info in runnable([table.key(key) for key in chosen], params)]
+    warn_lone_volume(frame, chosen, volume_split)
     groups = _groups(frame, by, workers)
     bars, order = _prepared(frame, sort, strict, volume_split, groups)
-    sizes = [len(table.key(key).columns) for key in chosen]
-    out = np.empty((sum(sizes), len(frame)))
-    names, start = [], 0
-    for i, (key, size) in enumerate(zip(chosen, sizes)):
+    everything = _every_output(outputs)
+    infos = [table.key(key) for key in chosen]
+    names = [(info.key, name) for info in infos
+             for name in (info.names if everything else compact_names(info))]
+    out = np.empty((len(names), len(frame)))
+    start = 0
+    for i, info in enumerate(infos):
         # The first key's feed checks the bars of the groups.
         grouped = dict(in_order=not sort and i == 0, strict=strict, checked=i == 0)
-        columns, _ = _feed(frame, key, bars, order, groups, grouped, out=out[start:start + size],
-                           params=params.get(key), updates=updates, build=build)
-        names += [(key, c.name) for c in columns]
-        start += size
+        block = out[start:start + (len(info.names) if everything else len(compact_names(info)))]
+        options = dict(params=params.get(info.key), updates=updates, build=build)
+        if everything:
+            _feed(frame, info.key, bars, order, groups, grouped, out=block, **options)
+        else:
+            feed_compact(info, bucket_count(info, options["params"]) if has_profile(info) else 0,
+                         lambda chosen, into: _feed(frame, info.key, bars, order, groups, grouped, out=into,
+                                                    outputs=chosen, **options), block)
+        start += len(block)
     columns = pd.MultiIndex.from_tuples(names, names=["key", "output"])
     return pd.DataFrame(out.T, index=frame.index, columns=columns, copy=False)
+
+
+# The texts help() shows, written to stand alone.
+run.__doc__, run_all.__doc__ = usage.RUN, usage.RUN_ALL

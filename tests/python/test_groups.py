@@ -64,7 +64,7 @@ class AgainstTheLoop(SameBits):
 
     def test_run_all_by_group(self):
         frame = panel(3, 150)
-        got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2)
+        got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2, outputs="all")
         self.assertEqual(list(got.columns.unique("key")), catalog_keys())
         for key in catalog_keys():
             with self.subTest(key=key):
