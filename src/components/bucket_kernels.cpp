@@ -105,13 +105,13 @@ int64_t scaledLevelsPortable(const double* sums, double* hist, int N, double tot
 #define QVR_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // The lanes of the last 0 to 4 buckets of a run, as bit masks of doubles.
-const double kRunEnd[5][4] = {
-    {0.0, 0.0, 0.0, 0.0},
-    {std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0, 0.0},
-    {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0},
-    {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), 0.0},
-    {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}),
-     std::bit_cast<double>(~uint64_t{0})}};
+const double kRunEnd[5][4] = {{0.0, 0.0, 0.0, 0.0},
+                              {std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0, 0.0},
+                              {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0},
+                              {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}),
+                               std::bit_cast<double>(~uint64_t{0}), 0.0},
+                              {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}),
+                               std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0})}};
 
 // lowest and highest over four lanes at a time, the lanes starting from +inf
 // and -inf so that no NaN enters them, then taken into lowest and highest as
@@ -172,17 +172,18 @@ QVR_AVX2 void workRunsAvx2(const double* low, const double* high, const double* 
     _mm256_storeu_pd(runs.share + i, _mm256_and_pd(share, covers));
     const __m128i b = _mm256_cvttpd_epi32(_mm256_and_pd(begin, covers));
     const __m128i length = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_and_pd(end, covers)), b);
-    const __m128i head =
-        _mm_andnot_si128(_mm_set1_epi32(3), _mm_max_epi32(_mm_sub_epi32(length, _mm_set1_epi32(1)), _mm_setzero_si128()));
+    const __m128i head = _mm_andnot_si128(_mm_set1_epi32(3),
+                                          _mm_max_epi32(_mm_sub_epi32(length, _mm_set1_epi32(1)), _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.begin + i), b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.last + i), _mm_add_epi32(b, head));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.lanes + i), _mm_sub_epi32(length, head));
   }
   // The last few bars once more with the three before them: working a run out
   // again writes the same run.
-  if (i < count && count >= 4) return workRunsAvx2(low + count - 4, high + count - 4, volume + count - 4, 4, lowest,
-                                                   width, N, {runs.share + count - 4, runs.begin + count - 4,
-                                                              runs.last + count - 4, runs.lanes + count - 4});
+  if (i < count && count >= 4)
+    return workRunsAvx2(
+        low + count - 4, high + count - 4, volume + count - 4, 4, lowest, width, N,
+        {runs.share + count - 4, runs.begin + count - 4, runs.last + count - 4, runs.lanes + count - 4});
   workRunsPortable(low + i, high + i, volume + i, count - i, lowest, width, N,
                    {runs.share + i, runs.begin + i, runs.last + i, runs.lanes + i});
 }
@@ -329,12 +330,9 @@ QVR_AVX2 int64_t scaledLevelsAvx2(const double* sums, double* hist, int N, doubl
 }
 
 // One bit for each of eight lanes that are all ones.
-QVR_AVX2_INLINE uint64_t bits(__m256i m) {
-  return static_cast<uint64_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
-}
+QVR_AVX2_INLINE uint64_t bits(__m256i m) { return static_cast<uint64_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
 
-QVR_AVX2 int zoneMasksAvx2(const int* level, int N, int below, uint64_t* candidates, uint64_t* fall,
-                           uint64_t* rise) {
+QVR_AVX2 int zoneMasksAvx2(const int* level, int N, int below, uint64_t* candidates, uint64_t* fall, uint64_t* rise) {
   const __m256i t = _mm256_set1_epi32(below);
   const __m256i c = _mm256_set1_epi32(59);
   const __m256i lastBucket = _mm256_set1_epi32(N - 1);
@@ -387,22 +385,27 @@ QVR_AVX2 int zoneMasksAvx2(const int* level, int N, int below, uint64_t* candida
 }  // namespace
 
 const BucketKernels& portableBucketKernels() {
-  static constexpr BucketKernels kPortable{extremesPortable, workRunsPortable, addRunsPortable, scaleBucketsPortable, levelsPortable, scaledLevelsPortable,
-                                                zoneMasksPortable};
+  static constexpr BucketKernels kPortable{extremesPortable,     workRunsPortable, addRunsPortable,
+                                           scaleBucketsPortable, levelsPortable,   scaledLevelsPortable,
+                                           zoneMasksPortable};
   return kPortable;
 }
 
 const BucketKernels* vectorBucketKernels() {
 #ifdef QVR_AVX2_KERNELS
-  static constexpr BucketKernels kAvx2{extremesAvx2, workRunsAvx2, addRunsAvx2, scaleBucketsAvx2, levelsAvx2, scaledLevelsAvx2, zoneMasksAvx2};
+  static constexpr BucketKernels kAvx2{extremesAvx2, workRunsAvx2,     addRunsAvx2,  scaleBucketsAvx2,
+                                       levelsAvx2,   scaledLevelsAvx2, zoneMasksAvx2};
   if (__builtin_cpu_supports("avx2")) return &kAvx2;
 #endif
   return nullptr;
 }
 
 const BucketKernels& bucketKernels() {
-  static const BucketKernels& chosen = vectorBucketKernels() ? *vectorBucketKernels() : portableBucketKernels();
-  return chosen;
+  static const BucketKernels* const chosen = [] {
+    const BucketKernels* vector = vectorBucketKernels();
+    return vector != nullptr ? vector : &portableBucketKernels();
+  }();
+  return *chosen;
 }
 
 }  // namespace qvr

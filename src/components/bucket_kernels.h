@@ -33,8 +33,8 @@ struct BucketKernels {
   void (*extremes)(const double* low, const double* high, int count, double& lowest, double& highest);
   // The runs of count bars in the buckets of N, as PriceProfile::runOf gives
   // them, from their lows, highs and volumes, into runs (all indexed 0..count - 1).
-  void (*workRuns)(const double* low, const double* high, const double* volume, int count, double lowest,
-                   double width, int N, BucketRuns runs);
+  void (*workRuns)(const double* low, const double* high, const double* volume, int count, double lowest, double width,
+                   int N, BucketRuns runs);
   // For i = 0, -1, ..., 1 - count in turn: total += volumes[i], then run i
   // added to hist. Returns the total. The lanes of a run's last four buckets
   // that lie past its end (up to 3 past the largest end, and 0..3 for a run of

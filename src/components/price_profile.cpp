@@ -69,7 +69,7 @@ std::optional<int64_t> PriceProfile::bucketNumber(double x) {
 }
 
 PriceProfile::Window PriceProfile::window(const Indicator& ind, int N, int first, int last,
-                                         const BucketKernels* kernels) {
+                                          const BucketKernels* kernels) {
   Window w;
   if (first > last) std::swap(first, last);
   const int capacity = ind.lowSeries.capacity();
@@ -122,8 +122,8 @@ BucketRun PriceProfile::runOf(double low, double high, double volume, double low
 
 // Flattened: the steps above are called from elsewhere too, and this, the
 // path of the keys with small profiles, keeps them inline.
-[[gnu::flatten]] void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
-                              double& lowOut, double& highOut) {
+[[gnu::flatten]] void PriceProfile::accumulate(const Indicator& ind, double* hist, int N, int first, int last,
+                                               double scale, double& lowOut, double& highOut) {
   if (N >= 0) std::fill_n(hist, static_cast<int64_t>(N) + 1, 0.0);
   const Window w = window(ind, N, first, last);
 
@@ -188,8 +188,8 @@ void PriceProfile::Zones::find(const int* level, int N, int64_t levelSum, const 
   // element after the last bucket counts as zoned, so a walk to the right stops
   // there as it stops at any zone.
   BucketSet candidates, zoned, stopLeft, stopRight;
-  int b = kernels.zoneMasks(level, N, static_cast<int>(std::ceil(mean)), candidates.word, stopLeft.word,
-                            stopRight.word);
+  int b =
+      kernels.zoneMasks(level, N, static_cast<int>(std::ceil(mean)), candidates.word, stopLeft.word, stopRight.word);
   zoned.add(N);
 
   rounds = 0;

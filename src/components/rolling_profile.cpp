@@ -9,13 +9,12 @@ void RollingProfile::work(const Indicator& ind, const PriceProfile::Window& w, i
                           int64_t to) {
   if (from > to) return;
   // Offsets newest - to..newest - from: slots i down to i - count + 1 in each run.
-  ind.lowSeries.forEachSlotRun(static_cast<int>(newest - to), static_cast<int>(newest - from + 1),
-                               [&](int i, int count) {
-                                 const int first = i - count + 1;
-                                 kernels_->workRuns(ind.lowSeries.slots() + first, ind.highSeries.slots() + first,
-                                                    ind.volumeSeries.slots() + first, count, w.lowest, w.width, N,
-                                                    runsAt(first));
-                               });
+  ind.lowSeries.forEachSlotRun(
+      static_cast<int>(newest - to), static_cast<int>(newest - from + 1), [&](int i, int count) {
+        const int first = i - count + 1;
+        kernels_->workRuns(ind.lowSeries.slots() + first, ind.highSeries.slots() + first,
+                           ind.volumeSeries.slots() + first, count, w.lowest, w.width, N, runsAt(first));
+      });
 }
 
 int64_t RollingProfile::accumulate(const Indicator& ind, double* hist, int N, int first, int last, double& lowOut,

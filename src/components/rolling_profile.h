@@ -22,8 +22,8 @@ class RollingProfile {
   // As PriceProfile::accumulate with scale 1.0, for N in 1..kMaxBuckets, and
   // the levels of findPeaks of the histogram (level holds N + 7 ints, as
   // BucketKernels::levels writes them). Returns the levels' sum.
-  int64_t accumulate(const Indicator& ind, double* hist, int N, int first, int last, double& lowOut,
-                     double& highOut, int* level);
+  int64_t accumulate(const Indicator& ind, double* hist, int N, int first, int last, double& lowOut, double& highOut,
+                     int* level);
   const BucketKernels& kernels() const { return *kernels_; }
 
  private:

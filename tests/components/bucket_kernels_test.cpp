@@ -27,9 +27,10 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Values that each take a path of their own somewhere in the kernels.
-const double kSpecial[] = {kNan, -kNan, kInf, -kInf, 0.0, -0.0, 4.9e-324, -4.9e-324, FLT_MAX, -FLT_MAX,
-                           3.4028235e38, 3.4028236e38, 3.5e38, -3.5e38, 1e300, -1e300, 1.0, -1.0, 0.5, 1e-40,
-                           2147483647.5, 2147483648.0, -2147483648.0, -2147483649.0};
+const double kSpecial[] = {kNan,     -kNan,     kInf,         -kInf,        0.0,           -0.0,
+                           4.9e-324, -4.9e-324, FLT_MAX,      -FLT_MAX,     3.4028235e38,  3.4028236e38,
+                           3.5e38,   -3.5e38,   1e300,        -1e300,       1.0,           -1.0,
+                           0.5,      1e-40,     2147483647.5, 2147483648.0, -2147483648.0, -2147483649.0};
 
 // Draws ordinary values with a special one now and then.
 class Values {
@@ -88,7 +89,9 @@ TEST(BucketKernels, ExtremesAreThoseOfTheWalkInOrder) {
 
 struct Runs {
   explicit Runs(int n)
-      : share(static_cast<size_t>(n), -1.0), begin(static_cast<size_t>(n), -1), last(static_cast<size_t>(n), -1),
+      : share(static_cast<size_t>(n), -1.0),
+        begin(static_cast<size_t>(n), -1),
+        last(static_cast<size_t>(n), -1),
         lanes(static_cast<size_t>(n), -1) {}
   BucketRuns view() { return {share.data(), begin.data(), last.data(), lanes.data()}; }
   std::vector<double> share;
@@ -113,8 +116,7 @@ TEST(BucketKernels, RunsAreThoseOfRunOf) {
     Runs got(count);
     vectorKernels().workRuns(low.data(), high.data(), volume.data(), count, lowest, width, N, got.view());
     Runs portable(count);
-    portableBucketKernels().workRuns(low.data(), high.data(), volume.data(), count, lowest, width, N,
-                                     portable.view());
+    portableBucketKernels().workRuns(low.data(), high.data(), volume.data(), count, lowest, width, N, portable.view());
     for (int i = 0; i < count; ++i) {
       const BucketRun r = PriceProfile::runOf(low[i], high[i], volume[i], lowest, width, N);
       for (const Runs* runs : {&got, &portable}) {

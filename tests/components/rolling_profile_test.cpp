@@ -66,22 +66,33 @@ class Bars {
     switch (kind_) {
       case Feed::Walk: break;
       case Feed::Specials:
-        if (u < 0.03) low = kNan;
-        else if (u < 0.06) high = kNan;
-        else if (u < 0.09) volume = kNan;
-        else if (u < 0.12) low = high = 0.0;
-        else if (u < 0.15) low = high = -0.0;
-        else if (u < 0.18) volume = -0.0;
-        else if (u < 0.21) volume = -volume;
-        else if (u < 0.24) std::swap(low, high);  // high below low
+        if (u < 0.03)
+          low = kNan;
+        else if (u < 0.06)
+          high = kNan;
+        else if (u < 0.09)
+          volume = kNan;
+        else if (u < 0.12)
+          low = high = 0.0;
+        else if (u < 0.15)
+          low = high = -0.0;
+        else if (u < 0.18)
+          volume = -0.0;
+        else if (u < 0.21)
+          volume = -volume;
+        else if (u < 0.24)
+          std::swap(low, high);  // high below low
         break;
       case Feed::Flat:  // long stretches of one price: zero widths
         low = high = u < 0.9 ? 50.0 : 50.25;
         break;
       case Feed::Far:  // bars far beyond the window's buckets
-        if (u < 0.05) high = 1e300;
-        else if (u < 0.1) low = -1e300;
-        else if (u < 0.2) low = high = price_ + 1e-7 * u;
+        if (u < 0.05)
+          high = 1e300;
+        else if (u < 0.1)
+          low = -1e300;
+        else if (u < 0.2)
+          low = high = price_ + 1e-7 * u;
         break;
     }
     return {number, 1, number, price_, high, low, price_, volume, 0.0};
@@ -125,10 +136,11 @@ TEST(RollingProfile, MatchesThePlainWalkBitForBit) {
         PriceProfile::accumulate(owner, want.data(), w.N, w.first, w.last, 1.0, wantLow, wantHigh);
         std::vector<int> wantLevel(PriceProfile::kMaxBuckets + 7, 0), gotLevel(wantLevel);
         const int64_t wantSum = portableBucketKernels().levels(
-            want.data(), w.N, *std::max_element(want.begin(), want.begin() + w.N, [](double a, double b) { return b > a; }),
+            want.data(), w.N,
+            *std::max_element(want.begin(), want.begin() + w.N, [](double a, double b) { return b > a; }),
             wantLevel.data());
-        const int64_t gotSum = rolling.accumulate(owner, got.data(), w.N, w.first, w.last, gotLow, gotHigh,
-                                                  gotLevel.data());
+        const int64_t gotSum =
+            rolling.accumulate(owner, got.data(), w.N, w.first, w.last, gotLow, gotHigh, gotLevel.data());
         ASSERT_TRUE(sameBits(gotLow, wantLow) && sameBits(gotHigh, wantHigh)) << step;
         for (int j = 0; j <= w.N; ++j) ASSERT_TRUE(sameBits(got[j], want[j])) << step << " bucket " << j;
         ASSERT_EQ(got[w.N + 1], -7.0);
@@ -217,9 +229,11 @@ TEST(ProfileMap, MarksOfZonesOfEveryShape) {
         std::vector<int> storage(PriceProfile::kMaxBuckets + 8, 0);
         int* level = storage.data() + 1;
         PriceProfile::Zones zones;
-        zones.find(level, N, kernels->levels(h.data(), N, *std::max_element(h.begin(), h.end(), [](double a, double b) {
-          return b > a;
-        }), level), *kernels);
+        zones.find(
+            level, N,
+            kernels->levels(h.data(), N,
+                            *std::max_element(h.begin(), h.end(), [](double a, double b) { return b > a; }), level),
+            *kernels);
         std::vector<double> marks(PriceProfile::kMaxBuckets, 0.0);
         ProfileMap::markZones(zones, N, marks.data());
         EXPECT_EQ(marks, plainMarks(h.data(), N)) << "N " << N << " shape " << shape;
@@ -235,8 +249,8 @@ TEST(ProfileMap, MarksOfAnyRoundsAreThoseOfTheListsRule) {
   for (int trial = 0; trial < 600; ++trial) {
     const int N = 2 + static_cast<int>(random.uniform() * 199);
     PriceProfile::Zones zones;
-    zones.rounds = trial % 10 == 0 ? 100 + static_cast<int>(random.uniform() * 50)
-                                   : 1 + static_cast<int>(random.uniform() * 12);
+    zones.rounds =
+        trial % 10 == 0 ? 100 + static_cast<int>(random.uniform() * 50) : 1 + static_cast<int>(random.uniform() * 12);
     zones.rounds = std::min(zones.rounds, PriceProfile::kMaxPeaks);
     for (int r = 0; r < zones.rounds; ++r) {
       const int peak = static_cast<int>(random.uniform() * (N - 1));
