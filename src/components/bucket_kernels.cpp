@@ -104,14 +104,13 @@ int64_t scaledLevelsPortable(const double* sums, double* hist, int N, double tot
 // Helpers of the kernels, inlined into them: their vector arguments never cross a call.
 #define QVR_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// The lanes of the last 0 to 4 buckets of a run, as bit masks of doubles.
-const double kRunEnd[5][4] = {{0.0, 0.0, 0.0, 0.0},
-                              {std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0, 0.0},
-                              {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}), 0.0, 0.0},
-                              {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}),
-                               std::bit_cast<double>(~uint64_t{0}), 0.0},
-                              {std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0}),
-                               std::bit_cast<double>(~uint64_t{0}), std::bit_cast<double>(~uint64_t{0})}};
+// The lanes of the last 0 to 4 buckets of a run, as bit masks.
+constexpr int64_t kRunEnd[5][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+
+// Mask row n of kRunEnd, for four doubles.
+QVR_AVX2_INLINE __m256d runEnd(int n) {
+  return _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRunEnd[n])));
+}
 
 // lowest and highest over four lanes at a time, the lanes starting from +inf
 // and -inf so that no NaN enters them, then taken into lowest and highest as
@@ -196,7 +195,7 @@ QVR_AVX2 double addRunsAvx2(double* hist, BucketRuns runs, const double* volumes
     double* const last = hist + runs.last[i];
     for (; p < last; p += 4) _mm256_storeu_pd(p, _mm256_add_pd(_mm256_loadu_pd(p), share));
     // The last lanes; those past the run (all four for a run of no bucket) gain +0.0.
-    const __m256d tail = _mm256_and_pd(share, _mm256_loadu_pd(kRunEnd[runs.lanes[i]]));
+    const __m256d tail = _mm256_and_pd(share, runEnd(runs.lanes[i]));
     _mm256_storeu_pd(last, _mm256_add_pd(_mm256_loadu_pd(last), tail));
   }
   return total;

@@ -1,7 +1,8 @@
 #include "components/rolling_profile.h"
 
 #include <algorithm>
-#include <bit>
+
+#include "core/bit_cast.h"
 
 namespace qvr {
 
@@ -24,8 +25,8 @@ int64_t RollingProfile::accumulate(const Indicator& ind, double* hist, int N, in
   std::fill_n(sums, N + 4, 0.0);
   hist[N] = 0.0;
   const PriceProfile::Window w = PriceProfile::window(ind, N, first, last, kernels_);
-  const uint64_t lowestBits = std::bit_cast<uint64_t>(w.lowest);
-  const uint64_t widthBits = std::bit_cast<uint64_t>(w.width);
+  const uint64_t lowestBits = bitCast<uint64_t>(w.lowest);
+  const uint64_t widthBits = bitCast<uint64_t>(w.width);
   if (lowestBits != lowestBits_ || widthBits != widthBits_ || N != bucketCount_) {
     lowestBits_ = lowestBits;
     widthBits_ = widthBits;
