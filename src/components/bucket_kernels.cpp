@@ -72,11 +72,6 @@ int64_t levelsPortable(const double* hist, int N, double maxV, int* level) {
 constexpr int kMaskWords = 4;
 
 // Clears the bits of buckets N and above, and those below first.
-// Clears the bits of buckets n and above in the word that holds bucket n; the
-// words after it hold none.
-void clearFrom(uint64_t* set, int n) {
-  if (n >> 6 < kMaskWords) set[n >> 6] &= (uint64_t{1} << (n & 63)) - 1;
-}
 
 int zoneMasksPortable(const int* level, int N, int below, uint64_t* candidates, uint64_t* fall, uint64_t* rise) {
   std::fill_n(candidates, kMaskWords, 0);
@@ -103,6 +98,12 @@ int64_t scaledLevelsPortable(const double* sums, double* hist, int N, double tot
 #define QVR_AVX2 __attribute__((target("avx2")))
 // Helpers of the kernels, inlined into them: their vector arguments never cross a call.
 #define QVR_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Clears the bits of buckets n and above in the word that holds bucket n; the
+// words after it hold none.
+void clearFrom(uint64_t* set, int n) {
+  if (n >> 6 < kMaskWords) set[n >> 6] &= (uint64_t{1} << (n & 63)) - 1;
+}
 
 // The lanes of the last 0 to 4 buckets of a run, as bit masks.
 constexpr int64_t kRunEnd[5][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
