@@ -577,6 +577,18 @@ class ReportPages(unittest.TestCase):
         self.assertIn("no web build", note)
         self.assertIn("scripts/web", note)
 
+    def test_a_failed_recompute_says_so_in_its_pane(self):
+        self.open(self.unset_page)
+        self.driver.execute_script("document.getElementById('qvr-web').textContent = "
+                                   "'export function loadLibrary() { throw new Error(\"a broken module\"); }'")
+        for _ in range(2):  # the next change still reaches the recompute
+            self.assertIn("a broken module", self.driver.execute_async_script(SET_PARAMS, "RATIO",
+                                                                              [["lookback_length", 8]]))
+            notes = self.driver.find_element(By.CSS_SELECTOR, "section[data-key='RATIO'] .notes").text
+            self.assertIn("the page could not recompute RATIO (a broken module)", notes)
+        self.assertEqual(self.driver.execute_script("return window.qvrReport.values('RATIO', 'ratio')"),
+                         [None] * len(pd.read_csv(self.samples[0])))
+
     def test_live_recompute_of_many_bars(self):
         """A recompute of RATIO and of VOLDELTA over 10^5 bars, timed (a figure for docs/benchmarks.md, not a
         limit), and RATIO's exact."""
