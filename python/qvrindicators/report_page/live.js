@@ -62,7 +62,9 @@
     ];
     const marks = [];
     for (const [label, marker, color, where, price] of kinds) {
-      for (let i = 0; i < count; i += 1) if (where(i) && Number.isFinite(price[i])) marks.push([i, price[i], label, marker, color]);
+      for (let i = 0; i < count; i += 1) {
+        if (where(i) && Number.isFinite(price[i])) marks.push([i, price[i], label, marker, color]);
+      }
     }
     return marks.sort((a, b) => a[0] - b[0]);
   }
@@ -89,7 +91,8 @@
       const n = used.lastIndexOf(true) + 1;
       const width = (high[i] - low[i]) / (n - 1);
       const ok = n >= 2 && Number.isFinite(low[i]) && Number.isFinite(width);
-      const centres = (code) => (ok ? marks.slice(0, n).flatMap((m, j) => (m[i] === code ? [low[i] + (j - 0.5) * width] : [])) : []);
+      const centre = (j) => low[i] + (j - 0.5) * width;
+      const centres = (code) => (ok ? marks.slice(0, n).flatMap((m, j) => (m[i] === code ? [centre(j)] : [])) : []);
       shape.count.push(n);
       shape.peaks.push(centres(2));
       shape.bounds.push(centres(1));
