@@ -179,8 +179,10 @@ def _script_json(data):
 
 def _header(data):
     changed = [f"{k['key']}: {', '.join(k['changed'])}" for k in data["keys"] if k["changed"]]
+    live = data["live"]
     items = [("file", data["source"] or "bars"), ("build", data["build"]),
-             ("bars", str(len(data["bars"]["date"]))), ("parameters", "; ".join(changed) or "all defaults")]
+             ("bars", str(len(data["bars"]["date"]))), ("parameters", "; ".join(changed) or "all defaults"),
+             ("live", f"in the page ({live['build']} web build)" if live["build"] else f"no: {live['why']}")]
     return "".join(f'<span class="item"><b>{name}</b> {html.escape(text)}</span>' for name, text in items)
 
 

@@ -190,6 +190,7 @@ class Page(SampleFile):
                     self.assertIn(f"needs a new report run (of the {build} build)", notes[key])
                     self.assertIn(notes[key], next(k["notes"] for k in data["keys"] if k["key"] == key))
                 page = report.render(data)
+                self.assertIn(f"<b>live</b> in the page ({carried} web build)", page)
                 for other in ("standard", "early"):
                     module = base64.b64encode(f"\0asm {other} module".encode()).decode()
                     self.assertEqual(page.count(module), int(other == carried), other)
@@ -207,7 +208,9 @@ class Page(SampleFile):
         with mock.patch.dict("os.environ", {"QVR_WEB_BUILD": str(self.out / "absent")}):
             data = report.page_data(self.frame, keys=["RATIO"])
             self.assertIn("scripts/web", data["live"]["why"])
-            self.assertNotIn("INLINED", report.render(data))
+            page = report.render(data)
+            self.assertNotIn("INLINED", page)
+            self.assertIn("<b>live</b> no: no web build was found", page)
 
     def test_bad_input_gives_one_line(self):
         header_only = self.out / "header-only.csv"
