@@ -61,6 +61,9 @@ class Indicator {
   virtual void reset();
   virtual int calculate(bool newBar) = 0;
   virtual void onBar(bool newBar);
+  // Whether output `index` holds a defined value after the newest calculation: false while its
+  // window is still filling or the event it waits for has not come yet.
+  virtual bool outputDefined([[maybe_unused]] int index) const { return true; }
 
   // Stores b as a new bar (a higher bar number; skipped numbers are filled with
   // copies of b), as an update of the newest bar (the same number) or not at all

@@ -15,7 +15,7 @@ from distributed import Client, LocalCluster
 
 import qvrindicators as qvr
 import qvrindicators.dask as qd
-from qvrindicators.locate import library_path
+from qvrindicators.engine import engine_library_path
 from support import SameBits, by_symbol, market, per_group
 
 
@@ -91,10 +91,10 @@ class OnACluster(SameBits):
                     self.assertEqual(moved_rows(result, ddf), may_move)
                     self.assertEqual(result.divisions, ddf.divisions)
                     self.assertSameBits(result.compute(), per_group(expected_frame, key, **options))
-        # The bars were fed in the worker processes, each of which loaded the library itself.
-        loaded = self.client.run(lambda: sorted(qvr.library._loaded))
+        # The bars were fed in the worker processes, each of which loaded the engine itself.
+        loaded = self.client.run(lambda: sorted(map(str, qvr.engine._loaded)))
         self.assertEqual(len(loaded), 2)
-        self.assertIn(str(library_path("full")), [path for paths in loaded.values() for path in paths])
+        self.assertIn(str(engine_library_path("full")), [path for paths in loaded.values() for path in paths])
 
     def test_bad_input_fails_before_any_work(self):
         never = dd.from_delayed([dask.delayed(never_computed)()], meta=market([1]).iloc[:0])

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "bar_stamps.h"
+#include "core/indicator.h"
+#include "forming_bar.h"
+#include "instances.h"
+#include "qvr/engine.h"
+#include "suspect_bars.h"
+
+namespace qvr::engine {
+
+// The order key of a date and time, as date_time_instants in frame.py makes it.
+inline int64_t orderKey(int32_t date, int32_t time) {
+  return static_cast<int64_t>(date) * (int64_t{1} << 32) + (static_cast<int64_t>(time) - INT32_MIN);
+}
+
+// Row `row` of the bars as bar number `bar`, its date and time from its stamp where there are stamps.
+inline BarInput barAt(const QVR_EngineBars& b, int64_t row, int32_t bar) {
+  const DateTime at = b.stamp != nullptr ? wallClock(b.stamp[row]) : DateTime{b.date[row], b.time[row]};
+  return {bar, at.date, at.time, b.open[row], b.high[row], b.low[row], b.close[row], b.volume1[row], b.volume2[row]};
+}
+
+// A group being fed for one parameter set: its instance (made at its first row,
+// freed after its last), its rows still to come, its bars so far and the order
+// key and position of the last; stopped at a bar out of time order; in a slab,
+// its rows there and then its next place among the slab's positions (0 between
+// slabs). A cache line of its own: the groups at the ends of two runs fed by two
+// threads at once would otherwise share one, which each would take from the
+// other on every row.
+struct alignas(64) FedGroup {
+  std::unique_ptr<Indicator> instance;
+  bool made = false;  // tried: instance is null after it when it could not be made, or once freed
+  bool stopped = false;
+  int64_t left = 0;
+  int64_t bars = 0;
+  int64_t previousKey = 0;
+  int64_t previousPosition = -1;
+  size_t slabPlace = 0;
+};
+
+// A thread's room for putting a slab's positions of a run into groups.
+struct Scratch {
+  std::unique_ptr<int64_t[]> grouped;  // the positions, group after group
+  std::unique_ptr<size_t[]> locals;    // each position's group in the run
+  std::vector<size_t> touched;         // the groups the slab has, in the order of their first position
+
+  explicit Scratch(size_t slab)
+      : grouped(std::make_unique_for_overwrite<int64_t[]>(slab)),
+        locals(std::make_unique_for_overwrite<size_t[]>(slab)) {
+    touched.reserve(slab);
+  }
+};
+
+// What every run of a call shares: the job, the key's row in the key table,
+// the rows fed per slab.
+struct Feed {
+  const QVR_EngineJob& job;
+  int keyIndex;
+  int64_t slabPositions;
+};
+
+// Each position's group: the job's codes, or OneGroup where it has none.
+struct OneGroup {
+  int64_t operator[](int64_t) const { return 0; }
+};
+
+// A run of groups for one parameter set, fed by one thread at a time: the groups
+// ranked first..first+count-1, whose positions are positions[0..rows-1] in
+// rising order and whose row counts are rowsOf[rank]. Its groups' instances live
+// from their first row to their last, so a run holds at most as many as it has
+// groups, and none once fed.
+template <typename Codes>
+class Run {
+ public:
+  Run(const Feed& feed, Codes codes, const int64_t* rank, const int64_t* rowsOf, int64_t first, int64_t count,
+      const int64_t* positions, int64_t rows, int32_t set)
+      : feed_(feed), job_(feed.job), codes_(codes), rank_(rank), first_(first),
+        positions_(positions), rows_(rows), set_(set), groups_(std::make_unique<FedGroup[]>(static_cast<size_t>(count))) {
+    for (int64_t g = 0; g < count; ++g) groups_[g].left = rowsOf[first + g];
+  }
+
+  // Feeds the run's rows slab by slab (the positions within slabPositions of
+  // the slab's first), each slab's group after group, each group's in their
+  // order: a group is fed all its bars of a slab while its instance is in the
+  // caches. The first set's runs alone count suspect rows and note bars out of
+  // order: every set is fed the same rows.
+  void run(Scratch& scratch) noexcept {
+    const int64_t slab = std::max<int64_t>(feed_.slabPositions, 1);
+    for (int64_t i = 0; i < rows_;) {
+      const int64_t start = i, limit = positions_[i] < INT64_MAX - slab ? positions_[i] + slab : INT64_MAX;
+      for (; i < rows_ && positions_[i] < limit && i - start < slab; ++i) {}
+      feedSlab(scratch, start, i);
+    }
+  }
+
+  const SuspectTally& tally() const { return tally_; }
+  int64_t uncreated() const { return uncreated_; }
+  int64_t outOfOrder() const { return outOfOrder_; }
+  int64_t outOfOrderBefore() const { return outOfOrderBefore_; }
+  int32_t set() const { return set_; }
+
+ private:
+  // positions_[from..to-1] into groups by a counting sort over the groups they have, then fed.
+  void feedSlab(Scratch& s, int64_t from, int64_t to) {
+    s.touched.clear();
+    for (int64_t i = from; i < to; ++i) {
+      const auto g = static_cast<size_t>(rank_[codes_[positions_[i]]] - first_);
+      s.locals[i - from] = g;
+      if (groups_[g].slabPlace++ == 0) s.touched.push_back(g);  // never beyond the reserve: at most one a position
+    }
+    size_t place = 0;
+    for (const size_t g : s.touched) {
+      const size_t rows = groups_[g].slabPlace;
+      groups_[g].slabPlace = place;
+      place += rows;
+    }
+    for (int64_t i = from; i < to; ++i) s.grouped[groups_[s.locals[i - from]].slabPlace++] = positions_[i];
+    // Each group's places now end at its slabPlace, in the order of touched.
+    size_t i = 0;
+    for (const size_t g : s.touched) {
+      FedGroup& group = groups_[g];
+      for (; i < group.slabPlace; ++i) {
+        feed(s.grouped[i], group);
+        if (--group.left == 0) group.instance.reset();
+      }
+      group.slabPlace = 0;
+    }
+  }
+
+  void feed(int64_t position, FedGroup& g) {
+    if (!g.made) {
+      g.made = true;
+      g.instance = made(codes_[position]);
+    }
+    if (!g.instance || g.stopped) return;
+    const int64_t row = job_.rows != nullptr ? job_.rows[position] : position;
+    const int32_t bar = job_.bars.bar != nullptr ? job_.bars.bar[row] : static_cast<int32_t>(g.bars + 1);
+    const BarInput b = barAt(job_.bars, row, bar);
+    if (job_.inOrder != 0) {
+      const int64_t key = job_.instant != nullptr ? job_.instant[row] : orderKey(b.date, b.time);
+      if (g.bars > 0 && key <= g.previousKey) {
+        g.stopped = true;
+        g.instance.reset();
+        if (set_ == 0 && (outOfOrder_ < 0 || position < outOfOrder_)) {  // groups are fed one after another
+          outOfOrder_ = position;
+          outOfOrderBefore_ = g.previousPosition;
+        }
+        return;
+      }
+      g.previousKey = key;
+      g.previousPosition = position;
+    }
+    if (job_.tallied != 0 && set_ == 0) tallySuspects(tally_, b, row);
+    ++g.bars;
+    Indicator& ind = *g.instance;
+    for (int call = 1; call < job_.calls; ++call) ind.setBar(formingBar(b, call, job_.calls), true);
+    ind.setBar(b, true);
+    double* const out = job_.out + (static_cast<int64_t>(set_) * job_.outputCount) * job_.outStride + row;
+    const bool masked = job_.warmup == QVR_ENGINE_WARMUP_NAN;
+    for (int32_t j = 0; j < job_.outputCount; ++j) {
+      const int index = job_.outputs[j];
+      out[j * job_.outStride] = masked && !ind.outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
+                                                                     : ind.value(index);
+    }
+  }
+
+  std::unique_ptr<Indicator> made(int64_t code) {
+    const char* symbol = job_.symbols != nullptr ? job_.symbols[code] : nullptr;
+    std::unique_ptr<Indicator> instance =
+        newInstance(feed_.keyIndex, symbol, job_.parameterIndexes,
+                    job_.parameterValues + static_cast<int64_t>(set_) * job_.parameterCount, job_.parameterCount);
+    if (!instance) ++uncreated_;
+    return instance;
+  }
+
+  const Feed& feed_;
+  const QVR_EngineJob& job_;
+  Codes codes_;
+  const int64_t* rank_;
+  int64_t first_;
+  const int64_t* positions_;
+  int64_t rows_;
+  int32_t set_;
+  std::unique_ptr<FedGroup[]> groups_;
+  SuspectTally tally_{{-1, -1, -1, -1}, {}};
+  int64_t uncreated_ = 0;
+  int64_t outOfOrder_ = -1, outOfOrderBefore_ = -1;
+};
+
+}  // namespace qvr::engine
