@@ -170,7 +170,7 @@ class Feed:
             return None if array is None else array.ctypes.data
 
         self._job = _Job(
-            ABI, plan.key.encode(), ctypes.cast(self._symbols, c_void_p), at(codes),
+            ABI, plan.key.encode(), ctypes.addressof(self._symbols), at(codes),
             0 if codes is None else codes.itemsize, len(names), at(rows), positions,
             _Bars(*(at(arrays[name]) for name in (*INT_FIELDS, "stamp", *FLOAT_FIELDS))), at(indexes),
             len(indexes), at(values), len(plan.values), plan.calls, at(outputs), len(outputs), at(out),

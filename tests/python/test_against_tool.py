@@ -42,7 +42,7 @@ class AgainstTool(unittest.TestCase):
                         self.assertEqual(status, 0, err)
                         expected = pd.read_csv(io.StringIO(out), float_precision="round_trip")
                         got = qvr.run(self.frame, info.key, params=TEST_PARAMS.get(info.key), updates=updates,
-                                      build=build)
+                                      build=build, warmup="keep")
                         self.assertEqual(list(expected.columns), ["date", "time", *info.names])
                         self.assertEqual(list(got.columns), info.names)
                         self.assertTrue(got.index.equals(self.frame.index))
