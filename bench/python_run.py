@@ -103,7 +103,7 @@ def main():
         print(f"| {key} | {n:,} | {outputs} | {times} | {ratio:.2f}{mark} |")
     print("\nMemory: the output array, plus 8 bytes a bar while the dates and times are converted from 64-bit columns "
           "(an eighth of the frame's own size), and nothing per output cell beyond its 8 bytes; "
-          "tests/python/test_batch.py bounds it with tracemalloc over 10^6 bars.")
+          "tests/python/test_engine.py bounds it with tracemalloc over 10^6 bars.")
 
 
 if __name__ == "__main__":
