@@ -24,7 +24,7 @@ import pandas as pd
 
 SOURCE_TREE = Path(__file__).resolve().parents[1]
 # Key, bars, and the ratio it should stay under (MARKETMAP is reported only).
-CASES = [("RATIO", 10**6, 1.5), ("FLOATPCL", 10**6, 1.5), ("COMBO", 10**6, 1.5), ("MARKETMAP", 10**5, None)]
+CASES = [("RATIO", 10**6, 1.3), ("FLOATPCL", 10**6, 1.3), ("COMBO", 10**6, 1.3), ("MARKETMAP", 10**5, None)]
 REPEATS = 3
 
 

@@ -72,7 +72,7 @@ struct OneGroup {
 
 // A run of groups for one parameter set, fed by one thread at a time: the groups
 // ranked first..first+count-1, whose positions are positions[0..rows-1] in
-// rising order and whose row counts are rowsOf[rank]. Its groups' instances live
+// rising order (positions null: 0..rows-1) and whose row counts are rowsOf[rank]. Its groups' instances live
 // from their first row to their last, so a run holds at most as many as it has
 // groups, and none once fed.
 template <typename Codes>
@@ -81,7 +81,7 @@ class Run {
   Run(const Feed& feed, Codes codes, const int64_t* rank, const int64_t* rowsOf, int64_t first, int64_t count,
       const int64_t* positions, int64_t rows, int32_t set)
       : feed_(feed), job_(feed.job), codes_(codes), rank_(rank), first_(first),
-        positions_(positions), rows_(rows), set_(set), groups_(std::make_unique<FedGroup[]>(static_cast<size_t>(count))) {
+        positions_(positions), rows_(rows), set_(set), groups_(static_cast<size_t>(count)) {
     for (int64_t g = 0; g < count; ++g) groups_[g].left = rowsOf[first + g];
   }
 
@@ -91,10 +91,14 @@ class Run {
   // caches. The first set's runs alone count suspect rows and note bars out of
   // order: every set is fed the same rows.
   void run(Scratch& scratch) noexcept {
+    if (groups_.size() == 1) {  // every position is the one group's, in order
+      for (int64_t i = 0; i < rows_; ++i) feedLast(at(i), groups_[0]);
+      return;
+    }
     const int64_t slab = std::max<int64_t>(feed_.slabPositions, 1);
     for (int64_t i = 0; i < rows_;) {
-      const int64_t start = i, limit = positions_[i] < INT64_MAX - slab ? positions_[i] + slab : INT64_MAX;
-      for (; i < rows_ && positions_[i] < limit && i - start < slab; ++i) {}
+      const int64_t start = i, limit = at(i) < INT64_MAX - slab ? at(i) + slab : INT64_MAX;
+      for (; i < rows_ && at(i) < limit && i - start < slab; ++i) {}
       feedSlab(scratch, start, i);
     }
   }
@@ -106,11 +110,13 @@ class Run {
   int32_t set() const { return set_; }
 
  private:
-  // positions_[from..to-1] into groups by a counting sort over the groups they have, then fed.
+  int64_t at(int64_t i) const { return positions_ != nullptr ? positions_[i] : i; }
+
+  // at(from..to-1) into groups by a counting sort over the groups they have, then fed.
   void feedSlab(Scratch& s, int64_t from, int64_t to) {
     s.touched.clear();
     for (int64_t i = from; i < to; ++i) {
-      const auto g = static_cast<size_t>(rank_[codes_[positions_[i]]] - first_);
+      const auto g = static_cast<size_t>(rank_[codes_[at(i)]] - first_);
       s.locals[i - from] = g;
       if (groups_[g].slabPlace++ == 0) s.touched.push_back(g);  // never beyond the reserve: at most one a position
     }
@@ -120,17 +126,20 @@ class Run {
       groups_[g].slabPlace = place;
       place += rows;
     }
-    for (int64_t i = from; i < to; ++i) s.grouped[groups_[s.locals[i - from]].slabPlace++] = positions_[i];
+    for (int64_t i = from; i < to; ++i) s.grouped[groups_[s.locals[i - from]].slabPlace++] = at(i);
     // Each group's places now end at its slabPlace, in the order of touched.
     size_t i = 0;
     for (const size_t g : s.touched) {
       FedGroup& group = groups_[g];
-      for (; i < group.slabPlace; ++i) {
-        feed(s.grouped[i], group);
-        if (--group.left == 0) group.instance.reset();
-      }
+      for (; i < group.slabPlace; ++i) feedLast(s.grouped[i], group);
       group.slabPlace = 0;
     }
+  }
+
+  // Feeds the position, then frees the group's instance after its last.
+  void feedLast(int64_t position, FedGroup& g) {
+    feed(position, g);
+    if (--g.left == 0) g.instance.reset();
   }
 
   void feed(int64_t position, FedGroup& g) {
@@ -187,7 +196,7 @@ class Run {
   const int64_t* positions_;
   int64_t rows_;
   int32_t set_;
-  std::unique_ptr<FedGroup[]> groups_;
+  std::vector<FedGroup> groups_;
   SuspectTally tally_{{-1, -1, -1, -1}, {}};
   int64_t uncreated_ = 0;
   int64_t outOfOrder_ = -1, outOfOrderBefore_ = -1;

@@ -25,8 +25,7 @@ class Runs {
   static constexpr size_t kMostGroups = 64;
 
   Runs(const Feed& feed, Codes codes, const GroupSizes<Codes>& sizes, size_t wanted)
-      : rank_(sizes.rows.size(), -1), order_(std::make_unique_for_overwrite<int64_t[]>(
-                                          static_cast<size_t>(feed.job.positions))) {
+      : rank_(sizes.rows.size(), -1) {
     const QVR_EngineJob& job = feed.job;
     std::vector<int64_t> ranked;
     for (size_t g = 0; g < sizes.rows.size(); ++g) {
@@ -57,13 +56,16 @@ class Runs {
       ends.push_back(taken);
       first = last;
     }
-    placeByRun(job, codes, runOf, ends);
+    if (ends.size() > 1) {
+      order_ = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(job.positions));
+      placeByRun(job, codes, runOf, ends);
+    }
     for (size_t r = 0; r < ends.size(); ++r) {
       const int64_t begin = r == 0 ? 0 : ends[r - 1];
       const int64_t groups = (r + 1 < ends.size() ? firsts[r + 1] : static_cast<int64_t>(ranked.size())) - firsts[r];
       for (int32_t s = 0; s < job.setCount; ++s) {
-        runs_.emplace_back(feed, codes, rank_.data(), rowsByRank_.data(), firsts[r], groups, order_.get() + begin,
-                           ends[r] - begin, s);
+        runs_.emplace_back(feed, codes, rank_.data(), rowsByRank_.data(), firsts[r], groups,
+                           order_ ? order_.get() + begin : nullptr, ends[r] - begin, s);
       }
     }
   }
@@ -71,14 +73,11 @@ class Runs {
   std::vector<Run<Codes>>& all() { return runs_; }
 
  private:
-  // order_ filled: the positions of each slice of positions counted per run, then placed at once.
+  // order_ filled (with one run, it stays null: the positions in their order): the positions of each slice
+  // of positions counted per run, then placed at once.
   void placeByRun(const QVR_EngineJob& job, Codes codes, const std::vector<uint32_t>& runOf,
                   const std::vector<int64_t>& ends) {
     const auto runs = static_cast<int64_t>(ends.size());
-    if (runs == 1) {  // every position in its place
-      for (int64_t p = 0; p < job.positions; ++p) order_[p] = p;
-      return;
-    }
     const int64_t slices =
         std::clamp<int64_t>(std::min<int64_t>(job.threads, job.positions / std::max<int64_t>(runs, 1)), 1, 64);
     std::vector<std::vector<int64_t>> next(static_cast<size_t>(slices), std::vector<int64_t>(runs, 0));

@@ -7,7 +7,7 @@ from .catalog import catalog
 from .checks import check_bars
 from .engine import Feed, Plan
 from .errors import BarsError, UnknownKeyError
-from .frame import bar_columns, feed_order, out_of_order
+from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers
 
 
@@ -16,7 +16,7 @@ def _prepared(frame, sort, volume_split, groups=None):
     (None), or with ``sort`` a stable time order. With ``groups``, they are
     placed in that order. The engine checks time order within each group, and
     counts the suspect rows, as it feeds them."""
-    bars = bar_columns(frame, volume_split, instants=True, stamps=True)
+    bars = bar_columns(frame, volume_split, instants=sort, stamps=True)
     order = feed_order(frame, bars, sort=True) if sort else None
     if groups is not None:
         groups.place(order)
@@ -33,7 +33,7 @@ def _fed(frame, plan, bars, order, groups, symbol, out, workers, in_order, stric
     feed = Feed(plan, bars, out, names=names, codes=codes, rows=order, in_order=in_order, tallied=checked,
                 workers=workers, library=library).run()
     if feed.out_of_order >= 0:  # positions are rows: time order is checked only where the rows are not sorted
-        raise out_of_order(frame, bars, feed.out_of_order, feed.out_of_order_before)
+        raise out_of_order(frame, with_instants(bars), feed.out_of_order, feed.out_of_order_before)
     if checked:
         check_bars(frame.index, bars, strict, feed.suspects())
 

@@ -16,7 +16,7 @@ from distributed import Client, LocalCluster
 import qvrindicators as qvr
 import qvrindicators.dask as qd
 from qvrindicators.engine import engine_library_path
-from support import SameBits, by_symbol, market, per_group
+from support import SameBits, by_symbol, market, per_group, unless_sanitized
 
 
 def partitions(*parts):
@@ -109,6 +109,7 @@ class OnACluster(SameBits):
                 result = qd.run(dd.from_pandas(frame, npartitions=npartitions), "RATIO", params=grid)
                 self.assertSameBits(result.compute(), qvr.run(frame, "RATIO", by="symbol", params=grid))
 
+    @unless_sanitized
     def test_a_worker_gives_its_instances_back(self):
         # 2,000 instances of about 30 kB a computation: held for good, 50 computations would keep 3 GB.
         n = 2000 * 25

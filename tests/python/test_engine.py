@@ -10,7 +10,7 @@ import pandas as pd
 import qvrindicators as qvr
 from qvrindicators.engine import Feed, Plan, engine_library
 from qvrindicators.frame import bar_columns
-from support import BUILDS, TEST_PARAMS, SameBits, market, per_group, sample_bars
+from support import BUILDS, TEST_PARAMS, SameBits, market, per_group, sample_bars, unless_sanitized
 
 
 def per_call(frame, key, params, updates, build):
@@ -214,6 +214,7 @@ class Memory(unittest.TestCase):
         # The instants and the converted dates and times; Python floats per cell would be gigabytes.
         self.assertLess(peak, output + 48 * 2**20)
 
+    @unless_sanitized
     def test_grouped_calls_give_their_instances_back(self):
         # 2,000 instances of about 30 kB a call: held for good, 200 calls would keep gigabytes.
         frame = walk(2000 * 25).assign(symbol=np.tile([f"S{i}" for i in range(2000)], 25))
