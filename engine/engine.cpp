@@ -1,9 +1,9 @@
 // The engine's one call: every group of rows of a job fed to an instance of its
-// own, for every parameter set, on threads of the call's own.
+// own for every lane, on threads of the call's own.
 //
 // The groups are ranked by their first rows and cut into runs of about equal
 // rows, a few for each thread, and the positions sorted by run. Each thread
-// takes the next (run, set) and feeds it: its rows slab by slab, each slab's
+// takes the next run (with all lanes, or a block of them) and feeds it: its rows slab by slab, each slab's
 // group after group, each group's in their order, so that each instance sees
 // its group's rows in order and stays in the caches while it is fed a slab.
 // Where the groups' rows are interleaved, as in a market frame, the rows of a
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/build.h"
@@ -40,14 +41,22 @@ constexpr int64_t kSlabPositions = int64_t{1} << 16;
 // run of fewer would share most of its cache lines with the runs beside it, each
 // line then read from memory once for each of them. (400 groups on 15 threads:
 // 45 runs, three each; 50 left a third of the threads a fourth run, and the call
-// waited for them.) The sets of a grid share the threads.
-size_t runCount(size_t threads, size_t sets, size_t groups) {
+// waited for them.)
+size_t runCount(size_t threads, size_t groups) {
   constexpr size_t kMostGroups = 64, kRunsPerThread = 4, kFewestGroups = 8;
-  const size_t perSet = std::max<size_t>((threads + sets - 1) / sets, 1);
   const size_t cached = (groups + kMostGroups - 1) / kMostGroups;
   const size_t balanced =
-      perSet == 1 ? 1 : perSet * std::clamp<size_t>(groups / kFewestGroups / perSet, 1, kRunsPerThread);
+      threads == 1 ? 1 : threads * std::clamp<size_t>(groups / kFewestGroups / threads, 1, kRunsPerThread);
   return std::max(cached, balanced);
+}
+
+// How many lanes a thread feeds side by side: all of them, each bar read once,
+// unless there are fewer runs than threads (a grid over a few symbols), when the
+// lanes are split into as many blocks as it takes to give every thread one.
+int32_t lanesPerRun(size_t threads, size_t runs, int32_t lanes) {
+  const size_t blocks = std::clamp<size_t>((threads + runs - 1) / std::max<size_t>(runs, 1), 1,
+                                           static_cast<size_t>(lanes));
+  return static_cast<int32_t>((static_cast<size_t>(lanes) + blocks - 1) / blocks);
 }
 
 // Writes each output row once a page, each thread a contiguous share of it, before
@@ -58,21 +67,23 @@ size_t runCount(size_t threads, size_t sets, size_t groups) {
 // where the job names its rows, out is left alone.
 void touchOutputs(const QVR_EngineJob& job, int64_t threads) {
   constexpr int64_t kPageSlots = 4096 / sizeof(double);
-  const int64_t rows = static_cast<int64_t>(job.setCount) * job.outputCount;
   onThreads(threads, [&](int64_t t) {
     const int64_t from = job.positions * t / threads, to = job.positions * (t + 1) / threads;
-    for (int64_t j = 0; j < rows; ++j) {
-      double* const row = job.out + j * job.outStride;
-      for (int64_t r = from; r < to; r += kPageSlots) row[r] = 0;
+    for (int32_t l = 0; l < job.laneCount; ++l) {
+      const QVR_EngineLane& lane = job.lanes[l];
+      for (int32_t j = 0; j < lane.outputCount; ++j) {
+        double* const row = lane.out + j * lane.outStride;
+        for (int64_t r = from; r < to; r += kPageSlots) row[r] = 0;
+      }
     }
   });
 }
 
 template <typename Codes>
-int feedGroups(QVR_EngineJob& job, int keyIndex, Codes codes) {
+int feedGroups(QVR_EngineJob& job, std::vector<int> keyIndexes, Codes codes) {
   const size_t threads = static_cast<size_t>(job.threads);
   const int64_t slabPositions = job.slabPositions > 0 ? job.slabPositions : kSlabPositions;
-  const Feed feed{job, keyIndex, slabPositions};
+  const Feed feed{job, std::move(keyIndexes), slabPositions};
   std::optional<Runs<Codes>> runs;
   std::vector<Scratch> scratch;
   try {
@@ -81,7 +92,8 @@ int feedGroups(QVR_EngineJob& job, int keyIndex, Codes codes) {
     if (job.bars.bar == nullptr && job.largestGroup > INT32_MAX) return QVR_ENGINE_TOO_MANY_BARS;
     const auto fed =
         static_cast<size_t>(std::count_if(sizes.rows.begin(), sizes.rows.end(), [](int64_t n) { return n > 0; }));
-    runs.emplace(feed, codes, sizes, runCount(threads, static_cast<size_t>(job.setCount), fed));
+    const size_t wanted = runCount(threads, fed);
+    runs.emplace(feed, codes, sizes, wanted, lanesPerRun(threads, std::min(wanted, fed), job.laneCount));
     const size_t slab = static_cast<size_t>(std::min(slabPositions, std::max<int64_t>(job.positions, 1)));
     for (size_t t = 0; t < std::min(threads, runs->all().size()); ++t) scratch.emplace_back(slab);
   } catch (const std::exception&) {
@@ -111,11 +123,15 @@ int feedGroups(QVR_EngineJob& job, int keyIndex, Codes codes) {
 }
 
 bool sound(const QVR_EngineJob& job) {
-  return job.abi == QVR_ENGINE_ABI && job.positions >= 0 && job.groupCount >= (job.codes != nullptr ? 0 : 1) &&
-         job.parameterCount >= 0 && job.setCount >= 1 && job.slabPositions >= 0 && job.calls >= 1 && job.outputCount >= 0 &&
-         job.threads >= 1 && (job.outputCount == 0 || job.out != nullptr) &&
-         (job.codes == nullptr || job.codeBytes == 1 || job.codeBytes == 2 || job.codeBytes == 4 ||
-          job.codeBytes == 8);
+  if (job.abi != QVR_ENGINE_ABI || job.lanes == nullptr || job.laneCount < 1 || job.positions < 0 ||
+      job.groupCount < (job.codes != nullptr ? 0 : 1) || job.calls < 1 || job.threads < 1 || job.slabPositions < 0 ||
+      (job.codes != nullptr && job.codeBytes != 1 && job.codeBytes != 2 && job.codeBytes != 4 && job.codeBytes != 8))
+    return false;
+  for (int32_t l = 0; l < job.laneCount; ++l) {
+    const QVR_EngineLane& lane = job.lanes[l];
+    if (lane.parameterCount < 0 || lane.outputCount < 0 || (lane.outputCount > 0 && lane.out == nullptr)) return false;
+  }
+  return true;
 }
 
 int run(QVR_EngineJob& job) {
@@ -124,15 +140,18 @@ int run(QVR_EngineJob& job) {
   job.uncreated = 0;
   clearTally(job.suspects);
   if (!sound(job)) return QVR_ENGINE_BAD_JOB;
-  const KeyInfo* row = job.key != nullptr ? findKey(kBuild, job.key) : nullptr;
-  if (row == nullptr) return QVR_ENGINE_UNKNOWN_KEY;
-  const int keyIndex = static_cast<int>(row - keyCatalog(kBuild).data());
-  if (job.codes == nullptr) return feedGroups(job, keyIndex, OneGroup{});
+  std::vector<int> keyIndexes;
+  for (int32_t l = 0; l < job.laneCount; ++l) {
+    const KeyInfo* row = job.lanes[l].key != nullptr ? findKey(kBuild, job.lanes[l].key) : nullptr;
+    if (row == nullptr) return QVR_ENGINE_UNKNOWN_KEY;
+    keyIndexes.push_back(static_cast<int>(row - keyCatalog(kBuild).data()));
+  }
+  if (job.codes == nullptr) return feedGroups(job, std::move(keyIndexes), OneGroup{});
   switch (job.codeBytes) {
-    case 1: return feedGroups(job, keyIndex, static_cast<const int8_t*>(job.codes));
-    case 2: return feedGroups(job, keyIndex, static_cast<const int16_t*>(job.codes));
-    case 4: return feedGroups(job, keyIndex, static_cast<const int32_t*>(job.codes));
-    default: return feedGroups(job, keyIndex, static_cast<const int64_t*>(job.codes));
+    case 1: return feedGroups(job, std::move(keyIndexes), static_cast<const int8_t*>(job.codes));
+    case 2: return feedGroups(job, std::move(keyIndexes), static_cast<const int16_t*>(job.codes));
+    case 4: return feedGroups(job, std::move(keyIndexes), static_cast<const int32_t*>(job.codes));
+    default: return feedGroups(job, std::move(keyIndexes), static_cast<const int64_t*>(job.codes));
   }
 }
 

@@ -17,14 +17,15 @@ namespace qvr::engine {
 // one group and at most kMostGroups (so that a thread holds at most that many
 // instances at once); the positions of each run in order, run after run, each
 // run's in rising order (a counting sort by run, in slices on threads). Each
-// run is fed once for each parameter set, the sets of a run one after another
-// in the list, so that the threads feeding them at once read the same bars.
+// run is fed once for each block of lanesPerRun lanes, the blocks of a run one
+// after another in the list, so that the threads feeding them at once read the
+// same bars.
 template <typename Codes>
 class Runs {
  public:
   static constexpr size_t kMostGroups = 64;
 
-  Runs(const Feed& feed, Codes codes, const GroupSizes<Codes>& sizes, size_t wanted)
+  Runs(const Feed& feed, Codes codes, const GroupSizes<Codes>& sizes, size_t wanted, int32_t lanesPerRun)
       : rank_(sizes.rows.size(), -1) {
     const QVR_EngineJob& job = feed.job;
     std::vector<int64_t> ranked;
@@ -63,9 +64,10 @@ class Runs {
     for (size_t r = 0; r < ends.size(); ++r) {
       const int64_t begin = r == 0 ? 0 : ends[r - 1];
       const int64_t groups = (r + 1 < ends.size() ? firsts[r + 1] : static_cast<int64_t>(ranked.size())) - firsts[r];
-      for (int32_t s = 0; s < job.setCount; ++s) {
+      for (int32_t l = 0; l < job.laneCount; l += lanesPerRun) {
         runs_.emplace_back(feed, codes, rank_.data(), rowsByRank_.data(), firsts[r], groups,
-                           order_ ? order_.get() + begin : nullptr, ends[r] - begin, s);
+                           order_ ? order_.get() + begin : nullptr, ends[r] - begin, l,
+                           std::min(lanesPerRun, job.laneCount - l));
       }
     }
   }

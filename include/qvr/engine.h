@@ -1,9 +1,10 @@
 /* QVRIndicators: the research engine (libqvrengine.so, one per build).
  *
- * One call feeds whole arrays of bars to instances of one key: every group of
- * rows to an instance of its own, for every set of parameters of a grid, on
- * threads of the call's own, each bar optionally as the calls of a forming bar,
- * and writes the chosen outputs after each bar into an array the caller owns.
+ * One call feeds whole arrays of bars to instances: every group of rows to an
+ * instance of its own for each lane (a key with its parameters: the sets of a
+ * parameter grid, or several keys), on threads of the call's own, each bar
+ * optionally as the calls of a forming bar, and writes the chosen outputs after
+ * each bar into arrays the caller owns.
  * The instances live only during the call: each is freed once its group's last
  * row is fed, and a thread holds a bounded number at once. The same compiled
  * indicators as the host library run here; the host library's seven functions
@@ -50,7 +51,7 @@ extern "C" {
 #define QVR_ENGINE_FED 0
 #define QVR_ENGINE_NO_MEMORY 1      /* nothing fed: no memory for the call's own bookkeeping */
 #define QVR_ENGINE_TOO_MANY_BARS 2  /* nothing fed: a group has over 2147483647 rows and there is no bar column */
-#define QVR_ENGINE_UNKNOWN_KEY 3    /* nothing fed: this build serves no such key */
+#define QVR_ENGINE_UNKNOWN_KEY 3    /* nothing fed: this build serves no such key (of some lane) */
 #define QVR_ENGINE_BAD_JOB 4        /* nothing fed: another abi, or counts out of range */
 
 /* One array per bar field, each of the job's rows long. bar may be NULL: bar
@@ -78,19 +79,34 @@ typedef struct QVR_EngineSuspects {
   int64_t count[QVR_ENGINE_SUSPECT_KINDS];
 } QVR_EngineSuspects;
 
+/* One instance of each group: its key, its parameters (parameterIndexes[k]
+ * set to parameterValues[k] before the first bar, in order) and the outputs
+ * read after each bar: output outputs[j] after the bar of row r goes to
+ * out[j * outStride + r]. The lanes of a job may name one key with other
+ * parameters (a parameter grid) or several keys. */
+typedef struct QVR_EngineLane {
+  const char *key;
+  const int32_t *parameterIndexes;
+  const double *parameterValues;
+  int32_t parameterCount;
+  const int32_t *outputs;
+  int32_t outputCount;
+  double *out;
+  int64_t outStride;
+} QVR_EngineLane;
+
 /* A call's work. Positions 0..positions-1 number the rows in feeding order:
  * position p is row rows[p] of the bar arrays (row p when rows is NULL) and
  * belongs to group codes[p] (group 0 when codes is NULL). Each group is fed
- * to an instance of its own named symbols[g] (NULL, or a NULL entry: "<unk>"),
- * once for each parameter set s: parameterIndexes[k] set to
- * parameterValues[s * parameterCount + k] before the first bar. Output
- * outputs[j] after the bar of row r, of set s, goes to
- * out[(s * outputCount + j) * outStride + r]. The slots of a row that is not
- * fed (its group stopped, or its instance not made) hold what they held, or 0
+ * to an instance of its own for each lane, named symbols[g] (NULL, or a NULL
+ * entry: "<unk>"); the instances of a group are fed side by side, each bar
+ * read once and handed to each lane in turn. The slots of a row that is not
+ * fed (its group stopped, or an instance not made) hold what they held, or 0
  * where rows is NULL. */
 typedef struct QVR_EngineJob {
   int32_t abi;
-  const char *key;
+  const QVR_EngineLane *lanes;
+  int32_t laneCount; /* at least 1 */
   const char *const *symbols;
   const void *codes; /* signed integers of codeBytes (1, 2, 4 or 8) bytes, each in 0..groupCount-1 */
   int32_t codeBytes;
@@ -98,15 +114,7 @@ typedef struct QVR_EngineJob {
   const int64_t *rows;
   int64_t positions;
   QVR_EngineBars bars;
-  const int32_t *parameterIndexes;
-  int32_t parameterCount;
-  const double *parameterValues;
-  int32_t setCount; /* at least 1 */
-  int32_t calls;    /* set-bar calls per bar while it forms, the last the bar itself (1: the bar alone) */
-  const int32_t *outputs;
-  int32_t outputCount;
-  double *out;
-  int64_t outStride;
+  int32_t calls;          /* set-bar calls per bar while it forms, the last the bar itself (1: the bar alone) */
   const int64_t *instant; /* each row's order key; NULL: date * 2^32 + (time - INT32_MIN) */
   int32_t inOrder;        /* nonzero: a group stops at its first bar whose key does not rise */
   int32_t tallied;        /* nonzero: count the suspect rows */
@@ -115,8 +123,8 @@ typedef struct QVR_EngineJob {
   int64_t slabPositions;  /* the positions fed together before the next are read; 0: the engine's choice */
   /* Set by the call: the rows of the largest group; the first position whose bar
    * did not come after the one before it in its group and the position of that
-   * one before (else -1); the groups whose instance could not be made, of all
-   * sets (left unfed); the suspect rows. */
+   * one before (else -1); the instances that could not be made (their groups
+   * left unfed); the suspect rows. */
   int64_t largestGroup;
   int64_t outOfOrder;
   int64_t outOfOrderBefore;

@@ -1,7 +1,8 @@
 """The research engine of a build (libqvrengine.so, include/qvr/engine.h): one
-call feeds whole arrays of bars to instances of a key, every group of rows to an
-instance of its own for every parameter set, on the engine's threads with the
-GIL released, and frees each instance after its group's last row."""
+call feeds whole arrays of bars to instances, every group of rows to an
+instance of its own for every lane (a key with one of its parameter sets), on
+the engine's threads with the GIL released, and frees each instance after its
+group's last row."""
 
 import ctypes
 import itertools
@@ -30,15 +31,18 @@ class _Bars(ctypes.Structure):
     _fields_ = [(name, c_void_p) for name in (*INT_FIELDS, "stamp", *FLOAT_FIELDS)]
 
 
+class _Lane(ctypes.Structure):
+    _fields_ = [("key", c_char_p), ("parameter_indexes", c_void_p), ("parameter_values", c_void_p),
+                ("parameter_count", c_int32), ("outputs", c_void_p), ("output_count", c_int32), ("out", c_void_p),
+                ("out_stride", c_int64)]
+
+
 class _Job(ctypes.Structure):
     _fields_ = [
-        ("abi", c_int32), ("key", c_char_p), ("symbols", c_void_p), ("codes", c_void_p), ("code_bytes", c_int32),
-        ("group_count", c_int64), ("rows", c_void_p), ("positions", c_int64), ("bars", _Bars),
-        ("parameter_indexes", c_void_p), ("parameter_count", c_int32), ("parameter_values", c_void_p),
-        ("set_count", c_int32), ("calls", c_int32), ("outputs", c_void_p), ("output_count", c_int32),
-        ("out", c_void_p), ("out_stride", c_int64), ("instant", c_void_p), ("in_order", c_int32),
-        ("tallied", c_int32), ("warmup", c_int32), ("threads", c_int32), ("slab_positions", c_int64),
-        ("largest_group", c_int64),
+        ("abi", c_int32), ("lanes", c_void_p), ("lane_count", c_int32), ("symbols", c_void_p), ("codes", c_void_p),
+        ("code_bytes", c_int32), ("group_count", c_int64), ("rows", c_void_p), ("positions", c_int64),
+        ("bars", _Bars), ("calls", c_int32), ("instant", c_void_p), ("in_order", c_int32), ("tallied", c_int32),
+        ("warmup", c_int32), ("threads", c_int32), ("slab_positions", c_int64), ("largest_group", c_int64),
         ("out_of_order", c_int64), ("out_of_order_before", c_int64), ("uncreated", c_int64),
         ("suspect_first", c_int64 * len(KINDS)), ("suspect_count", c_int64 * len(KINDS))]
 
@@ -133,16 +137,19 @@ class Feed:
     """One engine call: the rows of ``bars`` (of bar_columns) in the order of
     ``rows`` (None: their own), grouped by ``codes`` (None: one group, named
     ``names[0]``), each group fed to an instance of its own named by
-    ``names[code]`` for every set of ``plan``; output j of set s after row r goes
-    to ``out[s * len(plan.columns) + j, r]`` (float64, each row contiguous).
-    ``in_order``: stop a group at its first bar whose instant does not come
-    after the one before (out_of_order, the first such position, and
-    out_of_order_before, the position of the bar before it, else -1);
-    ``tallied``: count the suspect rows (suspects())."""
+    ``names[code]`` for each lane: each (plan, out) of ``lanes`` gives one for
+    each of its parameter sets, output j of set s after row r going to
+    ``out[s * len(plan.columns) + j, r]`` (float64, each row contiguous). The
+    plans share their build, forming-bar calls and warm-up rule. ``in_order``:
+    stop a group at its first bar whose instant does not come after the one
+    before (out_of_order, the first such position, and out_of_order_before, the
+    position of the bar before it, else -1); ``tallied``: count the suspect rows
+    (suspects())."""
 
-    def __init__(self, plan, bars, out, names=(None,), codes=None, rows=None, in_order=True, tallied=True,
-                 workers=1, library=None):
-        self._lib = engine_library(plan.build, library)
+    def __init__(self, lanes, bars, names=(None,), codes=None, rows=None, in_order=True, tallied=True, workers=1,
+                 library=None):
+        first = lanes[0][0]
+        self._lib = engine_library(first.build, library)
         arrays = {name: _contiguous(bars.get(name), np.int32) for name in INT_FIELDS}
         arrays["stamp"] = _contiguous(bars.get("stamp"), np.int64)
         arrays.update({name: _contiguous(bars[name], np.float64) for name in FLOAT_FIELDS})
@@ -151,31 +158,45 @@ class Feed:
             raise BarsError("bar arrays need dates and times, or stamps")
         if any(a is not None and a.shape != (n,) for a in arrays.values()):
             raise BarsError("bar arrays must be one-dimensional and of one length")
-        if not (out.dtype == np.float64 and out.shape == (plan.width, n) and (n < 2 or out.strides[1] == 8)
-                and out.strides[0] % 8 == 0 and out.flags.writeable):
-            raise BarsError(f"out must be a writable float64 array of shape ({plan.width}, {n}) with contiguous rows")
+        self._lanes = (_Lane * sum(len(plan.values) for plan, _ in lanes))()
+        kept = []
+        place = 0
+        for plan, out in lanes:
+            if (plan.build, plan.calls, plan.warmup) != (first.build, first.calls, first.warmup):
+                raise BarsError("the plans of one feed must share their build, updates and warmup")
+            if not (out.dtype == np.float64 and out.shape == (plan.width, n) and (n < 2 or out.strides[1] == 8)
+                    and out.strides[0] % 8 == 0 and out.flags.writeable):
+                raise BarsError(f"out must be a writable float64 array of shape ({plan.width}, {n}) with contiguous "
+                                "rows")
+            indexes = np.array(plan.indexes, dtype=np.int32)
+            outputs = np.array([c.index for c in plan.columns], dtype=np.int32)
+            key = plan.key.encode()
+            kept += [indexes, outputs, key, out]
+            for s, values in enumerate(plan.values):
+                values = np.array(values, dtype=np.float64)
+                kept.append(values)
+                self._lanes[place] = _Lane(key, indexes.ctypes.data, values.ctypes.data, len(indexes),
+                                           outputs.ctypes.data, len(outputs),
+                                           out[s * len(outputs):].ctypes.data if len(outputs) else None,
+                                           out.strides[0] // 8)
+                place += 1
         self._symbols = (c_char_p * len(names))(*(None if name is None else str(name).encode() for name in names))
         if codes is not None:
             codes = np.ascontiguousarray(codes if codes.dtype.kind == "i" else codes.astype(np.int64))
         rows = _contiguous(rows, np.int64)
         instants = _contiguous(bars.get("instant"), np.int64)
-        indexes = np.array(plan.indexes, dtype=np.int32)
-        values = np.array(plan.values, dtype=np.float64).reshape(len(plan.values), len(plan.indexes))
-        outputs = np.array([c.index for c in plan.columns], dtype=np.int32)
         positions = n if rows is None else len(rows)
         # Kept while the job points into them.
-        self._arrays = (arrays, codes, rows, instants, indexes, values, outputs, out)
+        self._arrays = (arrays, codes, rows, instants, kept)
 
         def at(array):
             return None if array is None else array.ctypes.data
 
         self._job = _Job(
-            ABI, plan.key.encode(), ctypes.addressof(self._symbols), at(codes),
+            ABI, ctypes.addressof(self._lanes), len(self._lanes), ctypes.addressof(self._symbols), at(codes),
             0 if codes is None else codes.itemsize, len(names), at(rows), positions,
-            _Bars(*(at(arrays[name]) for name in (*INT_FIELDS, "stamp", *FLOAT_FIELDS))), at(indexes),
-            len(indexes), at(values), len(plan.values), plan.calls, at(outputs), len(outputs), at(out),
-            out.strides[0] // 8, at(instants), int(in_order), int(tallied), WARMUPS[plan.warmup], workers,
-            SLAB_POSITIONS)
+            _Bars(*(at(arrays[name]) for name in (*INT_FIELDS, "stamp", *FLOAT_FIELDS))), first.calls,
+            at(instants), int(in_order), int(tallied), WARMUPS[first.warmup], workers, SLAB_POSITIONS)
 
     def run(self):
         result = self._lib.QVR_EngineRun(ctypes.byref(self._job))
@@ -185,8 +206,9 @@ class Feed:
             raise BarsError(f"{self._job.largest_group} bars in a group without a bar column: bar numbers would "
                             f"pass {INT32_MAX}")
         if result == UNKNOWN_KEY:
-            raise UnknownKeyError(f"the {self._lib.QVR_EngineBuild().decode()} engine does not serve key "
-                                  f"{self._job.key.decode()!r}")
+            keys = ", ".join(sorted({repr(lane.key.decode()) for lane in self._lanes}))
+            raise UnknownKeyError(f"the {self._lib.QVR_EngineBuild().decode()} engine does not serve every key of "
+                                  f"{keys}")
         if result != FED:
             raise BarsError(f"the engine refused the job ({result})")
         if self._job.uncreated:

@@ -23,19 +23,19 @@ def _prepared(frame, sort, volume_split, groups=None):
     return bars, order
 
 
-def _fed(frame, plan, bars, order, groups, symbol, out, workers, in_order, strict, checked, library=None):
-    """Feeds the frame's rows in ``order`` to ``plan``'s instances, each group's
-    through its own (one instance named ``symbol`` without groups), into ``out``.
-    With ``in_order``, a bar time going backwards or repeating within a group is
-    an error, for the first such row; with ``checked``, suspect rows are then
-    warned about (or refused with ``strict``) as check_bars does."""
+def _fed(frame, lanes, bars, order, groups, symbol, workers, sort, strict, library=None):
+    """Feeds the frame's rows in ``order`` to the instances of ``lanes`` (see
+    Feed), each group's through its own (one instance a lane named ``symbol``
+    without groups), checking the bars as they are read: without ``sort``, a bar
+    time going backwards or repeating within a group is an error, for the first
+    such row; suspect rows are then warned about (or refused with ``strict``) as
+    check_bars does."""
     names, codes = ((symbol,), None) if groups is None else (groups.names, groups.position_codes)
-    feed = Feed(plan, bars, out, names=names, codes=codes, rows=order, in_order=in_order, tallied=checked,
-                workers=workers, library=library).run()
+    feed = Feed(lanes, bars, names=names, codes=codes, rows=order, in_order=not sort, workers=workers,
+                library=library).run()
     if feed.out_of_order >= 0:  # positions are rows: time order is checked only where the rows are not sorted
         raise out_of_order(frame, with_instants(bars), feed.out_of_order, feed.out_of_order_before)
-    if checked:
-        check_bars(frame.index, bars, strict, feed.suspects())
+    check_bars(frame.index, bars, strict, feed.suspects())
 
 
 def _planned(frame, grouped, sort, strict, volume_split, **options):
@@ -90,8 +90,7 @@ def run(frame, key, params=None, updates=0, symbol=None, build="full", library=N
                     updates=updates, warmup=warmup)
     bars, order = _prepared(frame, sort, volume_split, groups)
     out = np.empty((plan.width, len(frame)))
-    _fed(frame, plan, bars, order, groups, symbol, out, threads, in_order=not sort, strict=strict, checked=True,
-         library=library)
+    _fed(frame, [(plan, out)], bars, order, groups, symbol, threads, sort, strict, library)
     return _frame(frame, out, *plan.column_names())
 
 
@@ -105,7 +104,9 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are
     a MultiIndex (key, output): the listed ``keys``, or every key of the build.
     ``params`` maps a key to its parameters (without sweeps); the rest is as for
-    run."""
+    run. The keys are fed in one pass over the bars, each group's instances side
+    by side, each bar handed to each key in turn; every key's columns equal its
+    own run's."""
     table = catalog(build)
     chosen = list(keys) if keys is not None else [info.key for info in table]
     params = dict(params or {})
@@ -122,11 +123,10 @@ def run_all(frame, keys=None, params=None, updates=0, build="full", sort=False, 
     threads = check_workers(workers)
     bars, order = _prepared(frame, sort, volume_split, groups)
     out = np.empty((sum(plan.width for plan in plans), len(frame)))
-    names, start = [], 0
-    for i, plan in enumerate(plans):
-        # The first key's feed checks the bars.
-        _fed(frame, plan, bars, order, groups, None, out[start:start + plan.width], threads,
-             in_order=not sort and i == 0, strict=strict, checked=i == 0)
-        names += [(plan.key, c.name) for c in plan.columns]
-        start += plan.width
+    ends = np.cumsum([plan.width for plan in plans])
+    lanes = [(plan, out[end - plan.width:end]) for plan, end in zip(plans, ends)]
+    # One pass over the bars: every key's instances of a group side by side.
+    if lanes:
+        _fed(frame, lanes, bars, order, groups, None, threads, sort, strict)
+    names = [(plan.key, c.name) for plan in plans for c in plan.columns]
     return _frame(frame, out, names, ["key", "output"])

@@ -109,7 +109,7 @@ class CheckedAsFed(unittest.TestCase):
             for order, rows in orders:
                 with self.subTest(name, order=order):
                     plan = Plan("RATIO")
-                    feed = Feed(plan, bars, np.empty((plan.width, 50)), rows=rows, in_order=False).run()
+                    feed = Feed([(plan, np.empty((plan.width, 50)))], bars, rows=rows, in_order=False).run()
                     self.assertEqual(feed.suspects(), want)
                     shuffled = frame if rows is None else frame.iloc[rows]
                     self.assertEqual(bar_warnings(lambda: qvr.run(shuffled, "RATIO", sort=True)),

@@ -160,13 +160,13 @@ class Entry(unittest.TestCase):
     def test_rows_feed_those_rows_in_order_into_their_own_slots(self):
         want = qvr.run(self.frame.iloc[200:].reset_index(drop=True), "FLOATPCL").to_numpy().T
         out = np.full((self.plan.width, 400), np.nan)
-        Feed(self.plan, self.bars, out, rows=np.arange(200, 400)).run()
+        Feed([(self.plan, out)], self.bars, rows=np.arange(200, 400)).run()
         assert_same_bits(self, want, out[:, 200:])
         self.assertTrue(np.isnan(out[:, :200]).all())
 
     def test_out_may_be_a_slice_of_a_larger_array(self):
         big = np.zeros((12, 500))
-        Feed(self.plan, self.bars, big[1:11, 50:450]).run()
+        Feed([(self.plan, big[1:11, 50:450])], self.bars).run()
         assert_same_bits(self, self.whole, big[1:11, 50:450])
         self.assertFalse(big[0].any() or big[11].any() or big[:, :50].any() or big[:, 450:].any())
 
@@ -182,18 +182,18 @@ class Entry(unittest.TestCase):
         ]
         for kwargs, text in cases:
             with self.subTest(text=text), self.assertRaises(qvr.BarsError) as e:
-                Feed(self.plan, kwargs.pop("bars", self.bars), kwargs.pop("out", np.empty((k, 400)))).run()
+                Feed([(self.plan, kwargs.pop("out", np.empty((k, 400))))], kwargs.pop("bars", self.bars)).run()
             self.assertIn(text, str(e.exception))
-        feed = Feed(self.plan, self.bars, np.empty((k, 400)))
+        feed = Feed([(self.plan, np.empty((k, 400)))], self.bars)
         feed._job.abi = 99
         with self.assertRaises(qvr.BarsError) as e:
             feed.run()
         self.assertIn("refused the job (4)", str(e.exception))
-        feed = Feed(self.plan, self.bars, np.empty((k, 400)))
-        feed._job.key = b"NOPE"
+        feed = Feed([(self.plan, np.empty((k, 400)))], self.bars)
+        feed._lanes[0].key = b"NOPE"
         with self.assertRaises(qvr.UnknownKeyError) as e:
             feed.run()
-        self.assertIn("the full engine does not serve key 'NOPE'", str(e.exception))
+        self.assertIn("the full engine does not serve every key of 'NOPE'", str(e.exception))
         with self.assertRaises(qvr.BarsError) as e:
             qvr.run(self.frame, "FLOATPCL", updates=-1)
         self.assertIn("updates takes a count", str(e.exception))

@@ -62,12 +62,20 @@ class AgainstTheLoop(SameBits):
 
 
     def test_run_all_by_group(self):
-        frame = panel(3, 150)
-        got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2)
-        self.assertEqual(list(got.columns.unique("key")), catalog_keys())
-        for key in catalog_keys():
-            with self.subTest(key=key):
-                self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
+        # Every key in one pass over the bars, each group's instances side by side.
+        market_frame = market([150, 90, 9, 1])
+        cases = [("panel, 2 workers", panel(3, 150), {"workers": 2}),
+                 ("symbols of different lengths, 3 workers", market_frame, {"workers": 3}),
+                 ("shuffled, sorted, forming bars", market_frame.sample(frac=1, random_state=2),
+                  {"workers": 1, "sort": True, "updates": 2})]
+        with mock.patch.object(engine, "SLAB_POSITIONS", 7):
+            for name, frame, options in cases:
+                got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", **options)
+                self.assertEqual(list(got.columns.unique("key")), catalog_keys())
+                options.pop("workers")
+                for key in catalog_keys():
+                    with self.subTest(name, key=key):
+                        self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key), **options))
 
 
 class SmallSlabs(SameBits):
