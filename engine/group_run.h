@@ -64,6 +64,25 @@ struct Feed {
   int64_t slabPositions;
 };
 
+// What the feed of a row asks, as a run of lanes firstLane.. reads it from the job.
+struct Rules {
+  Rules(const QVR_EngineJob& job, int32_t firstLane)
+      : rows(job.rows), instant(job.instant), bars(job.bars), lanes(job.lanes + firstLane), calls(job.calls),
+        inOrder(job.inOrder != 0), tallied(job.tallied != 0 && firstLane == 0), noted(firstLane == 0),
+        masked(job.warmup == QVR_ENGINE_WARMUP_NAN) {}
+
+  const int64_t* rows;
+  const int64_t* instant;
+  QVR_EngineBars bars;
+  const QVR_EngineLane* lanes;
+  int32_t laneCount = 0;
+  int32_t calls;
+  bool inOrder;
+  bool tallied;  // the first lanes' runs count the suspect rows and note bars out of order
+  bool noted;
+  bool masked;
+};
+
 // Each position's group: the job's codes, or OneGroup where it has none.
 struct OneGroup {
   int64_t operator[](int64_t) const { return 0; }
@@ -91,15 +110,18 @@ class Run {
   // caches. The runs of the first lanes alone count suspect rows and note bars
   // out of order: the other lanes are fed the same rows.
   void run(Scratch& scratch) noexcept {
-    if (groups_.size() == 1) {  // every position is the one group's, in order
-      for (int64_t i = 0; i < rows_; ++i) feedLast(at(i), 0);
+    // Read once: the calls into the instances might, for all the compiler knows, change the job.
+    Rules rules(job_, firstLane_);
+    rules.laneCount = laneCount_;
+    if (groups_.size() == 1) {
+      feedOneGroup(rules);
       return;
     }
     const int64_t slab = std::max<int64_t>(feed_.slabPositions, 1);
     for (int64_t i = 0; i < rows_;) {
       const int64_t start = i, limit = at(i) < INT64_MAX - slab ? at(i) + slab : INT64_MAX;
       for (; i < rows_ && at(i) < limit && i - start < slab; ++i) {}
-      feedSlab(scratch, start, i);
+      feedSlab(rules, scratch, start, i);
     }
   }
 
@@ -112,7 +134,7 @@ class Run {
   int64_t at(int64_t i) const { return positions_ != nullptr ? positions_[i] : i; }
 
   // at(from..to-1) into groups by a counting sort over the groups they have, then fed.
-  void feedSlab(Scratch& s, int64_t from, int64_t to) {
+  void feedSlab(const Rules& rules, Scratch& s, int64_t from, int64_t to) {
     s.touched.clear();
     for (int64_t i = from; i < to; ++i) {
       const auto g = static_cast<size_t>(rank_[codes_[at(i)]] - first_);
@@ -129,35 +151,85 @@ class Run {
     // Each group's places now end at its slabPlace, in the order of touched.
     size_t i = 0;
     for (const size_t g : s.touched) {
-      for (; i < groups_[g].slabPlace; ++i) feedLast(s.grouped[i], g);
+      for (; i < groups_[g].slabPlace; ++i) feedLast(rules, s.grouped[i], g);
       groups_[g].slabPlace = 0;
     }
   }
 
+  // Every position is the one group's, in order. Where the rows are the
+  // positions, each block of them is first checked at once, in fewer steps than
+  // row by row: a block whose bar times rise and whose bars are all plain is fed
+  // without the checks of each row.
+  void feedOneGroup(const Rules& rules) {
+    constexpr int64_t kBlock = 256;
+    FedGroup& group = groups_[0];
+    const bool blocks = rules.rows == nullptr && positions_ == nullptr;
+    for (int64_t from = 0; from < rows_; from += kBlock) {
+      const int64_t to = std::min(rows_, from + kBlock);
+      if (blocks && !group.stopped && clean(rules, group, from, to)) {
+        for (int64_t p = from; p < to; ++p) feedLast<false>(rules, p, 0);
+        if (rules.inOrder) {
+          group.previousKey = keyOf(rules, to - 1);
+          group.previousPosition = to - 1;
+        }
+      } else {
+        for (int64_t p = from; p < to; ++p) feedLast(rules, at(p), 0);
+      }
+    }
+  }
+
+  int64_t keyOf(const Rules& rules, int64_t row) const {
+    return rules.instant != nullptr ? rules.instant[row] : orderKey(rules.bars.date[row], rules.bars.time[row]);
+  }
+
+  // Whether rows from..to-1, fed after the group's bars so far, rise in time (where asked) and are all plain
+  // bars (where they are counted): their checks would find nothing.
+  bool clean(const Rules& rules, const FedGroup& g, int64_t from, int64_t to) const {
+    const QVR_EngineBars& b = rules.bars;
+    bool rising = true, plain = true;
+    if (rules.inOrder) {
+      if (g.bars > 0) rising = keyOf(rules, from) > g.previousKey;
+      if (rules.instant != nullptr) {
+        for (int64_t r = from + 1; r < to; ++r) rising &= rules.instant[r] > rules.instant[r - 1];
+      } else {
+        for (int64_t r = from + 1; r < to; ++r)
+          rising &= orderKey(b.date[r], b.time[r]) > orderKey(b.date[r - 1], b.time[r - 1]);
+      }
+    }
+    if (rules.tallied) {
+      for (int64_t r = from; r < to; ++r)
+        plain &= plainBar({0, 0, 0, b.open[r], b.high[r], b.low[r], b.close[r], b.volume1[r], b.volume2[r]});
+    }
+    return rising && plain;
+  }
+
   // Feeds the position to group g's instances, then frees them after its last.
-  void feedLast(int64_t position, size_t g) {
+  template <bool kChecked = true>
+  void feedLast(const Rules& rules, int64_t position, size_t g) {
     FedGroup& group = groups_[g];
     std::unique_ptr<Indicator>* const instances = &instances_[g * static_cast<size_t>(laneCount_)];
     if (!group.made) {
       group.made = true;
       for (int32_t l = 0; l < laneCount_; ++l) instances[l] = made(codes_[position], firstLane_ + l);
     }
-    if (!group.stopped) feed(position, group, instances);
+    if (!group.stopped) feed<kChecked>(rules, position, group, instances);
     if (--group.left == 0 || group.stopped) {
       for (int32_t l = 0; l < laneCount_; ++l) instances[l].reset();
     }
   }
 
-  void feed(int64_t position, FedGroup& g, std::unique_ptr<Indicator>* instances) {
-    const int64_t row = job_.rows != nullptr ? job_.rows[position] : position;
-    const int32_t bar = job_.bars.bar != nullptr ? job_.bars.bar[row] : static_cast<int32_t>(g.bars + 1);
-    const BarInput b = barAt(job_.bars, row, bar);
-    const bool noted = firstLane_ == 0;
-    if (job_.inOrder != 0) {
-      const int64_t key = job_.instant != nullptr ? job_.instant[row] : orderKey(b.date, b.time);
+  // All its steps inlined (the compiler would call the bar feed, the bar's making and the checks).
+  // Without kChecked, the row's time order and suspect kinds are known to need no note.
+  template <bool kChecked>
+  [[gnu::flatten]] void feed(const Rules& rules, int64_t position, FedGroup& g, std::unique_ptr<Indicator>* instances) {
+    const int64_t row = rules.rows != nullptr ? rules.rows[position] : position;
+    const int32_t bar = rules.bars.bar != nullptr ? rules.bars.bar[row] : static_cast<int32_t>(g.bars + 1);
+    const BarInput b = barAt(rules.bars, row, bar);
+    if (kChecked && rules.inOrder) {
+      const int64_t key = rules.instant != nullptr ? rules.instant[row] : orderKey(b.date, b.time);
       if (g.bars > 0 && key <= g.previousKey) {
         g.stopped = true;
-        if (noted && (outOfOrder_ < 0 || position < outOfOrder_)) {  // groups are fed one after another
+        if (rules.noted && (outOfOrder_ < 0 || position < outOfOrder_)) {  // groups are fed one after another
           outOfOrder_ = position;
           outOfOrderBefore_ = g.previousPosition;
         }
@@ -166,20 +238,22 @@ class Run {
       g.previousKey = key;
       g.previousPosition = position;
     }
-    if (job_.tallied != 0 && noted) tallySuspects(tally_, b, row);
+    if (kChecked && rules.tallied) tallySuspects(tally_, b, row);
     ++g.bars;
-    const bool masked = job_.warmup == QVR_ENGINE_WARMUP_NAN;
-    for (int32_t l = 0; l < laneCount_; ++l) {
-      if (!instances[l]) continue;
-      Indicator& ind = *instances[l];
-      for (int call = 1; call < job_.calls; ++call) ind.setBar(formingBar(b, call, job_.calls), true);
-      ind.setBar(b, true);
-      const QVR_EngineLane& lane = job_.lanes[firstLane_ + l];
+    for (int32_t l = 0; l < rules.laneCount; ++l) {
+      Indicator* const ind = instances[l].get();
+      if (ind == nullptr) continue;
+      const QVR_EngineLane& lane = rules.lanes[l];
+      const int32_t* const outputs = lane.outputs;
+      const int32_t count = lane.outputCount;
+      const int64_t stride = lane.outStride;
       double* const out = lane.out + row;
-      for (int32_t j = 0; j < lane.outputCount; ++j) {
-        const int index = lane.outputs[j];
-        out[j * lane.outStride] = masked && !ind.outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
-                                                                       : ind.value(index);
+      for (int call = 1; call < rules.calls; ++call) ind->setBar(formingBar(b, call, rules.calls), true);
+      ind->setBar(b, true);
+      for (int32_t j = 0; j < count; ++j) {
+        const int index = outputs[j];
+        out[j * stride] = rules.masked && !ind->outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
+                                                                     : ind->value(index);
       }
     }
   }

@@ -3,12 +3,14 @@ warm-up, its entry's contract, and the memory a long session holds."""
 
 import tracemalloc
 import unittest
+import warnings
 
 import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
 from qvrindicators.engine import Feed, Plan, engine_library
+from qvrindicators.checks import check_bars
 from qvrindicators.frame import bar_columns
 from support import BUILDS, TEST_PARAMS, SameBits, market, per_group, sample_bars, unless_sanitized
 
@@ -70,6 +72,37 @@ class AgainstPerCall(unittest.TestCase):
         with self.assertRaises(qvr.BarsError) as e:
             qvr.run(frame, "RATIO", warmup="zero")
         self.assertIn("warmup takes one of keep, nan", str(e.exception))
+
+
+class Checks(unittest.TestCase):
+    def test_blocks_of_rows_checked_at_once_find_what_each_row_finds(self):
+        # The engine checks a lone frame's rows in blocks of 256 before feeding them: faults at and beside the
+        # blocks' ends, in integer columns and in stamps.
+        frame = walk(1000)
+        for at in (1, 255, 256, 257, 511, 999):
+            for layout in ("columns", "stamps"):
+                data = frame.copy()
+                data.loc[at, "time"] = data.loc[at - 1, "time"]
+                if layout == "stamps":
+                    data = data.set_index(pd.to_datetime(data["date"].astype(str) + data["time"].astype(str)
+                                                         .str.zfill(4), format="%Y%m%d%H%M")).drop(columns=["date",
+                                                                                                          "time"])
+                with self.subTest(at=at, layout=layout), self.assertRaises(qvr.BarsError) as e:
+                    qvr.run(data, "RATIO")
+                self.assertIn(f"row {data.index[at]!r}: bar time", str(e.exception))
+                self.assertIn("repeats", str(e.exception))
+            spoiled = frame.copy()
+            spoiled.loc[at, "low"] = spoiled.loc[at, "high"] + 1
+            spoiled.loc[999 - at, "volume2"] = -1.0
+            with self.subTest(at=at, suspect=True):
+                with warnings.catch_warnings(record=True) as fed:
+                    warnings.simplefilter("always")
+                    qvr.run(spoiled, "RATIO")
+                with warnings.catch_warnings(record=True) as checked:
+                    warnings.simplefilter("always")
+                    check_bars(spoiled.index, bar_columns(spoiled))
+                self.assertEqual([str(w.message) for w in fed], [str(w.message) for w in checked])
+                self.assertEqual(len(checked), 3)
 
 
 class Grids(SameBits):
