@@ -84,8 +84,9 @@ def main():
           "DataFrame with integer `date` and `time` columns, to the DataFrame it returns, against a C loop over the "
           "same bars already in arrays making the same calls (one `QVR_IndicatorSetBar` per bar, one "
           "`QVR_IndicatorValue` per output, into a preallocated array). The bars' checks (suspect rows, time order) "
-          "are made by run's loop as it reads each bar. Each key at its defaults with all its outputs; best of three "
-          "each, in the same run. Target: at most 1.5 times the C loop. "
+          "are made by the engine as it reads the bars, and outputs not yet defined are masked (`warmup=\"nan\"`). "
+          "Each key at its defaults with all its outputs; best of three each, in the same run. Target: at most 1.3 "
+          "times the C loop. "
           f"Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')} "
           f"(load average {os.getloadavg()[0]:.1f} at the start).\n")
     print("| Key | Bars | Outputs | run (s) | of it, frame to arrays (s) | C loop (s) | Ratio |")
