@@ -26,7 +26,7 @@ struct SwingArithmetic {
   // The mid price's change, its rise and fall into the two Wilder averages, the
   // RSI, its 3-bar weighted smoothing, the turn test on the newest five and,
   // on a turn, its grade.
-  int step(const Bar& b) {
+  int step(const HostBar& b) {
     const double mid = (b.open + b.close) * 0.5;
     const double change = mid - previousMid;
     previousMid = mid;

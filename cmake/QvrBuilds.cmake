@@ -5,7 +5,10 @@
 # library (build/<name>/libQVRIndicators.so or build-windows/<name>/QVRIndicators.dll)
 # and the static library that the unit tests link hold both object sets.
 set(QVR_BUILD_NAMES full single-box standard early)
+# Per build, the boxes each SWINGRSI line downloads; 0: the build has no download.
+set(QVR_BOX_COUNTS 5 1 0 0)
 include(cmake/QvrBuildInfo.cmake)
+include(cmake/QvrIndicatorClasses.cmake)
 include(cmake/QvrExports.cmake)
 
 file(GLOB_RECURSE QVR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
@@ -16,7 +19,7 @@ else()
   find_package(CURL REQUIRED)
 endif()
 set(QVR_PER_BUILD_SOURCES core/exports.cpp core/key_table.cpp indicators/swing_rsi.cpp indicators/vega.cpp
-    indicators/vega_position_tracker.cpp)
+    components/vega_position_tracker.cpp)
 list(TRANSFORM QVR_PER_BUILD_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 list(REMOVE_ITEM QVR_SOURCES ${QVR_PER_BUILD_SOURCES})
 

@@ -20,9 +20,16 @@ set(QVR_INSTALL_DOCDIR share/doc/qvrindicators)
 # The first build, full, is the one a consumer gets by the package's plain name.
 list(GET QVR_BUILD_NAMES 0 QVR_MAIN_BUILD)
 
+# Builds everything that the install rules take, and only that: scripts/package builds it.
+add_custom_target(qvr_installed)
+function(qvr_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${QVR_INSTALL_BINDIR})
+  add_dependencies(qvr_installed ${target})
+endfunction()
+
 file(RELATIVE_PATH qvr_libraries_from_program /${QVR_INSTALL_BINDIR} /${QVR_INSTALL_LIBRARYDIR})
 target_compile_definitions(qvr-replay PRIVATE QVR_INSTALLED_LIBRARY_DIRECTORY="${qvr_libraries_from_program}/")
-install(TARGETS qvr-replay RUNTIME DESTINATION ${QVR_INSTALL_BINDIR})
+qvr_install_program(qvr-replay)
 
 file(GLOB qvr_public_headers ${PROJECT_SOURCE_DIR}/include/qvr/*)
 install(FILES ${qvr_public_headers} DESTINATION include/qvr)
@@ -30,6 +37,7 @@ install(FILES ${qvr_public_headers} DESTINATION include/qvr)
 file(RELATIVE_PATH qvr_prefix_from_pc /${QVR_INSTALL_PCDIR} /)
 string(REGEX REPLACE "/$" "" qvr_prefix_from_pc ${qvr_prefix_from_pc})
 foreach(name IN LISTS QVR_BUILD_NAMES)
+  add_dependencies(qvr_installed qvr_${name})
   set_target_properties(qvr_${name} PROPERTIES EXPORT_NAME ${name})
   install(TARGETS qvr_${name} EXPORT QVRIndicatorsTargets
     LIBRARY DESTINATION ${QVR_INSTALL_LIBRARYDIR}/${name}
@@ -39,6 +47,7 @@ foreach(name IN LISTS QVR_BUILD_NAMES)
   set(QVR_PC_BUILD ${name})
   set(pc_kinds qvrindicators)
   if(TARGET qvr_engine_${name})
+    add_dependencies(qvr_installed qvr_engine_${name})
     set_target_properties(qvr_engine_${name} PROPERTIES EXPORT_NAME engine-${name})
     install(TARGETS qvr_engine_${name} EXPORT QVRIndicatorsTargets
       LIBRARY DESTINATION ${QVR_INSTALL_LIBRARYDIR}/${name}

@@ -9,6 +9,7 @@
 #include "bar_stamps.h"
 #include "core/indicator.h"
 #include "forming_bar.h"
+#include "host_bar.h"
 #include "instances.h"
 #include "qvr/engine.h"
 #include "suspect_bars.h"
@@ -18,6 +19,13 @@ namespace qvr::engine {
 // The order key of a date and time, as date_time_instants in frame.py makes it.
 inline int64_t orderKey(int32_t date, int32_t time) {
   return static_cast<int64_t>(date) * (int64_t{1} << 32) + (static_cast<int64_t>(time) - INT32_MIN);
+}
+
+// Call `call` of `calls` while bar b forms, by the hosts' forming-bar step.
+inline BarInput formingCall(const BarInput& b, int call, int calls) {
+  const HostBar f = formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, call,
+                               calls);
+  return {f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2};
 }
 
 // Row `row` of the bars as bar number `bar`, its date and time from its stamp where there are stamps.
@@ -248,7 +256,7 @@ class Run {
       const int32_t count = lane.outputCount;
       const int64_t stride = lane.outStride;
       double* const out = lane.out + row;
-      for (int call = 1; call < rules.calls; ++call) ind->setBar(formingBar(b, call, rules.calls), true);
+      for (int call = 1; call < rules.calls; ++call) ind->setBar(formingCall(b, call, rules.calls), true);
       ind->setBar(b, true);
       for (int32_t j = 0; j < count; ++j) {
         const int index = outputs[j];

@@ -3,28 +3,18 @@
 // it loads the standard build's library as a host does and, for every key, counts the
 // instructions of 1000 new bars, 1000 updates of the newest bar and 1000 reads
 // (cycling over output indexes 0 to 3) after a warm-up of 1000 bars.
-#include <dlfcn.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <string>
 
-#include "support/bars.h"
 #include "core/catalog.h"
+#include "library_calls.h"
+#include "support/bars.h"
 
 namespace {
 
-using Init = int (*)(const char*, const char*, const char*);
-using SetBar = int (*)(int, int, int, int, double, double, double, double, double, double);
-using SetParameter = int (*)(int, int, double);
-using Value = double (*)(int, int);
-
-struct Library {
-  Init init;
-  SetBar setBar;
-  SetParameter setParameter;
-  Value value;
-};
+using Library = QvrLibrary;
 
 // Parameters set beyond the defaults (parameters without a default get 5).
 struct Setting {
@@ -116,17 +106,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s STANDARD_LIBRARY\n", argv[0]);
     return 2;
   }
-  void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    std::fprintf(stderr, "%s\n", dlerror());
-    return 1;
-  }
-  const Library lib{reinterpret_cast<Init>(dlsym(handle, "QVR_IndicatorInit")),
-                    reinterpret_cast<SetBar>(dlsym(handle, "QVR_IndicatorSetBar")),
-                    reinterpret_cast<SetParameter>(dlsym(handle, "QVR_IndicatorSetParameter")),
-                    reinterpret_cast<Value>(dlsym(handle, "QVR_IndicatorValue"))};
-  if (!lib.init || !lib.setBar || !lib.setParameter || !lib.value) {
-    std::fprintf(stderr, "%s lacks an entry point\n", argv[1]);
+  Library lib;
+  std::string error;
+  if (!loadQvrLibrary(argv[1], lib, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Standard))

@@ -5,6 +5,18 @@ from ctypes import c_char_p, c_double, c_int
 
 from .errors import LibraryNotFoundError
 
+_BAR_ARGS = [c_int, c_int, c_int, c_int, c_double, c_double, c_double, c_double, c_double, c_double]
+# The ctypes form of the prototypes in include/qvr/indicators.h (a test holds the two to each other).
+SIGNATURES = {
+    "QVR_IndicatorInit": ([c_char_p, c_char_p, c_char_p], c_int),
+    "QVR_IndicatorSetBar": (_BAR_ARGS, c_int),
+    "QVR_IndicatorSetBarNoCalc": (_BAR_ARGS, c_int),
+    "QVR_IndicatorSetParameter": ([c_int, c_int, c_double], c_int),
+    "QVR_IndicatorValue": ([c_int, c_int], c_double),
+    "QVR_IndicatorError": ([c_int], c_char_p),
+    "QVR_IndicatorTest": ([], c_double),
+}
+
 _loaded = {}
 
 
@@ -18,17 +30,7 @@ def load(path):
         lib = ctypes.CDLL(key)
     except OSError as e:
         raise LibraryNotFoundError(f"cannot load library {key}: {e}") from None
-    bar_args = [c_int, c_int, c_int, c_int, c_double, c_double, c_double, c_double, c_double, c_double]
-    signatures = {
-        "QVR_IndicatorInit": ([c_char_p, c_char_p, c_char_p], c_int),
-        "QVR_IndicatorSetBar": (bar_args, c_int),
-        "QVR_IndicatorSetBarNoCalc": (bar_args, c_int),
-        "QVR_IndicatorSetParameter": ([c_int, c_int, c_double], c_int),
-        "QVR_IndicatorValue": ([c_int, c_int], c_double),
-        "QVR_IndicatorError": ([c_int], c_char_p),
-        "QVR_IndicatorTest": ([], c_double),
-    }
-    for name, (args, result) in signatures.items():
+    for name, (args, result) in SIGNATURES.items():
         try:
             f = getattr(lib, name)
         except AttributeError:

@@ -78,6 +78,15 @@ class BoundIndicator : public Indicator {
     if (b.then) b.then(self);
   }
 
+  double parameterValue(int index) const final {
+    const ParamInfo* row = findParam(T::kParams, index);
+    if (row == nullptr || row->rule == ParamRule::ExactlyOne) return Indicator::parameterValue(index);
+    // The slots are reached through the bindings' references, only to be read.
+    T& self = const_cast<T&>(static_cast<const T&>(*this));
+    const ParamBinding<T>& b = T::kBindings[static_cast<size_t>(row - T::kParams.data())];
+    return b.kind == ParamBinding<T>::Kind::Int ? static_cast<double>(b.intSlot(self)) : b.doubleSlot(self);
+  }
+
   // Defaults only: a class with start values of its own overrides reset and
   // calls applyDefaults there.
   void reset() override { applyDefaults(); }

@@ -25,6 +25,13 @@ constexpr std::string_view buildName(Build b) {
   return i < std::size(kBuildNames) ? kBuildNames[i] : "";
 }
 
+// The boxes a SWINGRSI line downloads in build b; 0 where b has no download.
+constexpr int boxCount(Build b) {
+  const auto i = static_cast<std::size_t>(b);
+  return i < std::size(kBoxCounts) ? kBoxCounts[i] : 0;
+}
+constexpr bool downloads(Build b) { return boxCount(b) > 0; }
+
 inline std::optional<Build> buildFromName(std::string_view name) {
   for (Build b : kAllBuilds)
     if (buildName(b) == name) return b;

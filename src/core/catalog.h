@@ -77,19 +77,23 @@ inline constexpr OutputInfo kPivotOutputs[] = {
     {9, 9, "R3", "third resistance level, price"},
 };
 
-inline constexpr ParamInfo kFloatPclParams[] = {
-    {0, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
-    {1, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that ends a range"}};
+// Rows that several keys share, at the index each key gives them.
+constexpr ParamInfo swingLengthAt(int index) {
+  return {index, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"};
+}
+constexpr ParamInfo rangeSignalLevelAt(int index) {
+  return {index, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that ends a range"};
+}
+
+inline constexpr ParamInfo kFloatPclParams[] = {swingLengthAt(0), rangeSignalLevelAt(1)};
 
 inline constexpr ParamInfo kSwingPclParams[] = {
-    {0, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
-    {1, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that ends a range"},
+    swingLengthAt(0), rangeSignalLevelAt(1),
     {2, "segment_count", R::ClampInt, 1, 10, true, 1, "closed ranges that form H and L"}};
 
 inline constexpr ParamInfo kWallIndParams[] = {
     {0, "wall_mode", R::ZeroOrOne, 0, 1, true, 0, "0: ranges end at a new date, 1: at swings"},
-    {1, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
-    {2, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that ends a range"},
+    swingLengthAt(1), rangeSignalLevelAt(2),
     {3, "wall_limit", R::Unclamped, 0, 0, true, 10.0, "largest score shown"}};
 inline constexpr OutputInfo kWallIndOutputs[] = {
     {0, 0, "wall_low", "lowest of the four reference prices, price (0 while no wall is shown)"},
@@ -112,7 +116,7 @@ inline constexpr ParamInfo kSwingMapParams[] = {
     {0, "bucket_count", R::ClampInt, 1, 199, true, 100, "histogram buckets"},
     {1, "start_swing", R::ClampInt, 0, 19, true, 0, "swing that starts the window (0: newest bar)"},
     {2, "end_swing", R::ClampInt, 0, 19, true, 1, "swing that ends the window (0: newest bar)"},
-    {3, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
+    swingLengthAt(3),
     {4, "signal_level", R::ClampInt, 1, 3, true, 0, "smallest swing code recorded (0 until set)"}};
 inline constexpr OutputInfo kSwingMapOutputs[] = {
     {0, 0, "window_low", "lowest low of the profile window, price"},
@@ -123,31 +127,35 @@ inline constexpr OutputInfo kSwingMapOutputs[] = {
     {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code"},
 };
 
+// VEGA's rows: the early build's differ in the stop rule (4, 8, 9, 10) and have no 17.
+inline constexpr ParamInfo kVegaSignalLevel{0, "signal_level", R::ClampInt, 1, 299, true, 2,
+                                            "smallest swing code that rebuilds the profile"};
+inline constexpr ParamInfo kVegaSwingLength{1, "swing_length", R::ClampInt, 1, 299, true, 7,
+                                            "detector length and profile window"};
+inline constexpr ParamInfo kVegaUnused3{3, "unused_3", R::ClampInt, 1, 299, true, 7, "stored, no effect"};
+inline constexpr ParamInfo kVegaProfileScale{5, "profile_scale", R::ClampInt, 1, 299, true, 100,
+                                             "value of the fullest bucket"};
+inline constexpr ParamInfo kVegaLongEnabled{6, "long_enabled", R::ClampInt, 0, 1, true, 0, "track long positions"};
+inline constexpr ParamInfo kVegaShortEnabled{7, "short_enabled", R::ClampInt, 0, 1, true, 0, "track short positions"};
+inline constexpr ParamInfo kVegaStopOnExtreme{11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0,
+                                              "test the stop against low/high instead of close"};
 inline constexpr ParamInfo kVegaParams[] = {
-    {0, "signal_level", R::ClampInt, 1, 299, true, 2, "smallest swing code that rebuilds the profile"},
-    {1, "swing_length", R::ClampInt, 1, 299, true, 7, "detector length and profile window"},
-    {3, "unused_3", R::ClampInt, 1, 299, true, 7, "stored, no effect"},
+    kVegaSignalLevel, kVegaSwingLength, kVegaUnused3,
     {4, "unused_4", R::ClampInt, 1, 299, true, 3, "stored, no effect"},
-    {5, "profile_scale", R::ClampInt, 1, 299, true, 100, "value of the fullest bucket"},
-    {6, "long_enabled", R::ClampInt, 0, 1, true, 0, "track long positions"},
-    {7, "short_enabled", R::ClampInt, 0, 1, true, 0, "track short positions"},
+    kVegaProfileScale, kVegaLongEnabled, kVegaShortEnabled,
     {8, "stop_factor", R::ClampDouble, -3.0, 3.0, true, 1.0, "value-area widths to the stop"},
     {9, "target_percent", R::ClampDouble, -3.0, 3.0, true, 0.25, "target beyond the boundary, percent"},
     {10, "unused_10", R::ClampInt, 1, 100, true, 27, "stored, no effect"},
-    {11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0, "test the stop against low/high instead of close"},
+    kVegaStopOnExtreme,
     {17, "level_mode", R::ClampInt, 0, 1, true, 1, "stop-level rule"}};
 inline constexpr ParamInfo kVegaEarlyParams[] = {
-    {0, "signal_level", R::ClampInt, 1, 299, true, 2, "smallest swing code that rebuilds the profile"},
-    {1, "swing_length", R::ClampInt, 1, 299, true, 7, "detector length and profile window"},
-    {3, "unused_3", R::ClampInt, 1, 299, true, 7, "stored, no effect"},
+    kVegaSignalLevel, kVegaSwingLength, kVegaUnused3,
     {4, "width_length", R::ClampInt, 1, 299, true, 3, "value-area widths averaged for the arm threshold"},
-    {5, "profile_scale", R::ClampInt, 1, 299, true, 100, "value of the fullest bucket"},
-    {6, "long_enabled", R::ClampInt, 0, 1, true, 0, "track long positions"},
-    {7, "short_enabled", R::ClampInt, 0, 1, true, 0, "track short positions"},
+    kVegaProfileScale, kVegaLongEnabled, kVegaShortEnabled,
     {8, "stop_factor", R::ClampDouble, 0.0, 50.0, true, 2.5, "ATRs from the mid boundary to the stop"},
     {9, "target_percent", R::ClampDouble, 0.0, 50.0, true, 0.25, "target beyond the boundary, percent"},
     {10, "atr_length", R::ClampInt, 1, 100, true, 27, "true ranges averaged into the ATR"},
-    {11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0, "test the stop against low/high instead of close"}};
+    kVegaStopOnExtreme};
 inline constexpr OutputInfo kVegaOutputs[] = {
     {0, 0, "zero_0", "always 0, constant", true},
     {1, 1, "zero_1", "always 0, constant", true},
@@ -168,17 +176,21 @@ inline constexpr OutputInfo kVegaOutputs[] = {
     {16, 16, "managed_copy", "the same as managed, flag"},
 };
 
-inline constexpr ParamInfo kSwingRsiBoxParams[] = {
-    {0, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
+// SWINGRSI's rows; a build without the download has only the first three.
+inline constexpr ParamInfo kSwingRsiParams[] = {
+    swingLengthAt(0),
     {1, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that rebuilds the profile"},
     {2, "profile_window", R::ClampInt, 1, 299, true, 10, "last bar offset in the profile"},
     {3, "download", R::ExactlyOne, 1, 1, false, kNone, "1.0 requests the one-time box download"},
     {4, "box_interval", R::ClampInt, 1, 4, true, 1, "interval sent with the box request"}};
-inline constexpr ParamInfo kSwingRsiParams[] = {
-    {0, "swing_length", R::ClampInt, 1, 299, true, 5, "detector RSI length"},
-    {1, "signal_level", R::ClampInt, 1, 3, true, 1, "smallest swing code that rebuilds the profile"},
-    {2, "profile_window", R::ClampInt, 1, 299, true, 10, "last bar offset in the profile"}};
-inline constexpr OutputInfo kSwingRsiFullOutputs[] = {
+constexpr std::span<const ParamInfo> swingRsiParams(Build b) {
+  return std::span<const ParamInfo>(kSwingRsiParams).first(downloads(b) ? 5 : 3);
+}
+constexpr std::span<const ParamInfo> vegaParams(Build b) {
+  return b == Build::Early ? std::span<const ParamInfo>(kVegaEarlyParams) : std::span<const ParamInfo>(kVegaParams);
+}
+// The value area, then four rows per downloaded box; a build takes the rows of its boxes.
+inline constexpr OutputInfo kSwingRsiOutputs[] = {
     {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
     {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
     {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
@@ -202,20 +214,6 @@ inline constexpr OutputInfo kSwingRsiFullOutputs[] = {
     {20, 20, "box5_level3", "level 3 of box 5 as the box server sends it, price"},
     {21, 21, "box5_level2", "level 2 of box 5 as the box server sends it, price"},
     {22, 22, "box5_level1", "level 1 of box 5 as the box server sends it, price"},
-};
-inline constexpr OutputInfo kSwingRsiSingleOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
-    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
-    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
-    {3, 3, "box1_marker", "marker the box server sends with box 1, code"},
-    {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price"},
-    {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price"},
-    {6, 6, "box1_level1", "level 1 of box 1 as the box server sends it, price"},
-};
-inline constexpr OutputInfo kSwingRsiOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
-    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
-    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
 };
 
 inline constexpr ParamInfo kRatioParams[] = {
@@ -283,11 +281,8 @@ inline constexpr KeyInfo kKeys[] = {
      "resistances from the previous day's high, low and last close, with the new day's open.",
      ""},
     {"SWINGRSI", "SwingRSI",
-     B == Build::Full || B == Build::SingleBox ? std::span<const ParamInfo>(kSwingRsiBoxParams)
-                                               : std::span<const ParamInfo>(kSwingRsiParams),
-     B == Build::Full        ? std::span<const OutputInfo>(kSwingRsiFullOutputs)
-     : B == Build::SingleBox ? std::span<const OutputInfo>(kSwingRsiSingleOutputs)
-                             : std::span<const OutputInfo>(kSwingRsiOutputs),
+     swingRsiParams(B),
+     std::span<const OutputInfo>(kSwingRsiOutputs).first(3 + 4 * static_cast<size_t>(boxCount(B))),
      O::Zero,
      "The value area of the recent bars' volume profile: its lower boundary, the price of its fullest bucket and "
      "its upper boundary, rebuilt whenever the swing detector signals a swing of at least signal_level. Where the "
@@ -344,7 +339,7 @@ inline constexpr KeyInfo kKeys[] = {
      "mean and deviation. It computes once per new bar.",
      ""},
     {"VEGA", "Vega",
-     B == Build::Early ? std::span<const ParamInfo>(kVegaEarlyParams) : std::span<const ParamInfo>(kVegaParams),
+     vegaParams(B),
      kVegaOutputs, O::Zero,
      "Value-area breakouts. On every swing of at least signal_level it rebuilds a 10-bucket volume profile of the "
      "newest bars and takes its value area; from the two boundaries it derives stops and targets for a long and a "

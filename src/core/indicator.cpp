@@ -1,8 +1,11 @@
 #include "core/indicator.h"
 
+#include <limits>
+
 namespace qvr {
 
 void Indicator::setParameter(int, double) {}
+double Indicator::parameterValue(int) const { return std::numeric_limits<double>::quiet_NaN(); }
 void Indicator::reset() {}
 void Indicator::onBar(bool) {}
 

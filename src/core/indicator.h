@@ -58,6 +58,9 @@ class Indicator {
   // it on one of two instances to show that the outputs do not change.
   void useWholeFeedForTesting() { uses_ = kWholeFeed; }
   virtual void setParameter(int index, double value);
+  // What parameter index holds now, as its rule stored it: NaN for an index
+  // without a row and for a one-way request, which stores nothing.
+  virtual double parameterValue(int index) const;
   virtual void reset();
   virtual int calculate(bool newBar) = 0;
   virtual void onBar(bool newBar);

@@ -7,19 +7,7 @@
 #include "core/bound_indicator.h"
 #include "core/build.h"
 #include "core/catalog.h"
-#include "indicators/float_pcl.h"
-#include "indicators/market_map.h"
-#include "indicators/ratio.h"
-#include "indicators/static_pcl.h"
-#include "indicators/swing_map.h"
-#include "indicators/swing_pcl.h"
-#include "indicators/swing_rsi.h"
-#include "indicators/tsi_combo.h"
-#include "indicators/vdvr_sum.h"
-#include "indicators/vega.h"
-#include "indicators/vix_diff.h"
-#include "indicators/vol_delta.h"
-#include "indicators/wall_ind.h"
+#include "qvr_indicator_classes.h"
 
 namespace qvr {
 namespace {
@@ -54,13 +42,10 @@ struct NamedFactory {
   bool bound;  // bindsItsRows
 };
 
-// Every indicator class under the name the catalog rows give it.
-#define QVR_CLASS(T) NamedFactory{#T, make<T>, bindsItsRows<T>(#T)}
-constexpr NamedFactory kClasses[] = {
-    QVR_CLASS(StaticPCL), QVR_CLASS(SwingRSI),  QVR_CLASS(FloatPCL), QVR_CLASS(SwingPCL), QVR_CLASS(Ratio),
-    QVR_CLASS(VixDiff),   QVR_CLASS(VolDelta),  QVR_CLASS(VDVRSum),  QVR_CLASS(MarketMap), QVR_CLASS(SwingMap),
-    QVR_CLASS(WallInd),   QVR_CLASS(TSICombo),  QVR_CLASS(Vega),
-};
+// Every indicator class (generated from the headers of src/indicators) under its
+// name, which the catalog rows give as text.
+#define QVR_CLASS(T) NamedFactory{#T, make<T>, bindsItsRows<T>(#T)},
+constexpr NamedFactory kClasses[] = {QVR_FOR_EACH_INDICATOR_CLASS(QVR_CLASS)};
 #undef QVR_CLASS
 
 // The entry of kClasses named className, or kNone.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/bound_indicator.h"
-#include "indicators/pivot_levels.h"
-#include "indicators/swing_range.h"
+#include "components/pivot_levels.h"
+#include "components/swing_range.h"
 
 namespace qvr {
 

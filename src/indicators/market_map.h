@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "core/bound_indicator.h"
-#include "indicators/profile_map.h"
+#include "components/profile_map.h"
 
 namespace qvr {
 

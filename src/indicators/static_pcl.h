@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/indicator.h"
-#include "indicators/pivot_levels.h"
+#include "components/pivot_levels.h"
 
 namespace qvr {
 

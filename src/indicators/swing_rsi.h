@@ -17,8 +17,7 @@ namespace qvr {
 // on every calculation; the other builds feed it once per new bar.
 class SwingRSI : public BoundIndicator<SwingRSI> {
  public:
-  // Five boxes in the full build, one in the single-box build, none without the download.
-  static constexpr std::size_t kBoxCount = kBuild == Build::Full ? 5 : kBuild == Build::SingleBox ? 1 : 0;
+  static constexpr std::size_t kBoxCount = boxCount(kBuild);
 
   int32_t swingLength = 0;  // the detector's length
   int32_t signalLevel = 0;
@@ -39,9 +38,7 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
   SwingRSI() : BoundIndicator(kVolumes) { setOutputs(outputs, kOutputCount); }
 
   // With the download, rows 3 and 4 follow the three of every build.
-  static constexpr std::span<const ParamInfo> kParams =
-      kBoxCount > 0 ? std::span<const ParamInfo>(tables::kSwingRsiBoxParams)
-                    : std::span<const ParamInfo>(tables::kSwingRsiParams);
+  static constexpr std::span<const ParamInfo> kParams = tables::swingRsiParams(kBuild);
   static const std::span<const ParamBinding<SwingRSI>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;

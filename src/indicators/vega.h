@@ -6,7 +6,7 @@
 #include "components/swing_detector.h"
 #include "core/build.h"
 #include "core/bound_indicator.h"
-#include "indicators/vega_position_tracker.h"
+#include "components/vega_position_tracker.h"
 
 namespace qvr {
 
@@ -50,9 +50,7 @@ class Vega : public BoundIndicator<Vega> {
   Vega() : BoundIndicator(kVolumes) { setOutputs(outputs, std::size(outputs)); }
 
   // The early build's rows are the others' but the last (17).
-  static constexpr std::span<const ParamInfo> kParams =
-      kBuild == Build::Early ? std::span<const ParamInfo>(tables::kVegaEarlyParams)
-                             : std::span<const ParamInfo>(tables::kVegaParams);
+  static constexpr std::span<const ParamInfo> kParams = tables::vegaParams(kBuild);
   static const std::span<const ParamBinding<Vega>> kBindings;
 
   // The rows' defaults; the tracker flat.

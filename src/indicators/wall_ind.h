@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bound_indicator.h"
-#include "indicators/swing_range.h"
+#include "components/swing_range.h"
 
 namespace qvr {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "net/box_download_deadline.h"
 #include "net/box_reply_reader.h"
 #include "net/box_request.h"
 #include "net/box_server_address.h"
@@ -25,7 +26,7 @@ int downloadBoxLevels(const char* symbolText, int32_t interval, BoxSlots slots) 
     return kBoxNoSession;
   }
   if (!isValidServerAddress(address)) return kBoxUrlNotOpened;
-  const std::unique_ptr<HttpClient> client = makeHttpClient();
+  const std::unique_ptr<HttpClient> client = makeHttpClient(boxDownloadDeadline());
   if (!client) return kBoxNoSession;
   return downloadBoxLevels(*client, address, symbolText, interval, slots);
 }
@@ -51,10 +52,16 @@ int downloadBoxLevels(HttpClient& client, std::string_view serverAddress, const 
     client.close();
     return kBoxUrlNotOpened;
   }
+  // A reply is a few lines: a body that runs past kMaxBoxReplyBytes is cut
+  // there, as a failed read is, and the line it cuts is dropped.
+  std::size_t left = kMaxBoxReplyBytes;
   int n = 0;
-  do {
-    n = client.readPiece(buffer.get(), kReadSize);
-  } while (n > 0 && reader->feed(std::string_view(buffer.get(), std::min(n, kReadSize))));
+  while (left > 0) {
+    const int capacity = static_cast<int>(std::min<std::size_t>(left, kReadSize));
+    n = std::min(client.readPiece(buffer.get(), capacity), capacity);
+    if (n <= 0 || !reader->feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) break;
+    left -= static_cast<std::size_t>(n);
+  }
   // After a failed read the last line may be cut short: it is dropped, not parsed.
   if (n == 0) reader->finish();
   client.close();

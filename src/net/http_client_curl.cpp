@@ -1,6 +1,6 @@
 // The HTTP client on platforms other than Windows: libcurl's multi interface,
 // driven from the calling thread, so that the body can be handed out piece by
-// piece as it arrives and every wait is bounded.
+// piece as it arrives and every wait ends at the request's deadline.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -22,10 +22,11 @@ bool curlReady() {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(const HttpTimeouts& timeouts) : timeouts_(timeouts) {}
+  explicit CurlHttpClient(std::chrono::milliseconds budget) : budget_(budget) {}
   ~CurlHttpClient() override { close(); }
 
   bool openSession() noexcept override {
+    deadline_ = Clock::now() + budget_;
     if (!curlReady()) return false;
     pending_.reset(new (std::nothrow) char[kPendingCapacity]);
     multi_ = curl_multi_init();
@@ -36,13 +37,12 @@ class CurlHttpClient final : public HttpClient {
     easy_ = curl_easy_init();
     if (easy_ == nullptr || !configure(url) || curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
     added_ = true;
-    lastActivity_ = Clock::now();
     drive([this] { return answered_; });
     return answered_ || (done_ && result_ == CURLE_OK);
   }
 
   int readPiece(char* buffer, int capacity) noexcept override {
-    if (!added_) return -1;
+    if (!added_ || Clock::now() >= deadline_) return -1;
     if (pendingSize_ == 0 && paused_) {
       paused_ = false;
       curl_easy_pause(easy_, CURLPAUSE_CONT);  // hands the held bytes to onBody again
@@ -88,24 +88,20 @@ class CurlHttpClient final : public HttpClient {
            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_USERAGENT, "QVRI") == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+           curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts_.connect.count())) ==
-               CURLE_OK &&
+           curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects)) == CURLE_OK &&
+           curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlHttpClient::onConnected) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlHttpClient::onHeader) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlHttpClient::onBody) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK;
   }
 
-  // Runs the transfer until ready() holds, the transfer ends, or the server
-  // has sent nothing for the receive time-out. Until the first connection is
-  // made the connect time-out, which libcurl keeps, bounds the wait instead.
+  // Runs the transfer until ready() holds, the transfer ends or the deadline
+  // passes. libcurl resolves names on a thread of its own, so no step here
+  // blocks beyond the deadline.
   template <typename Ready>
   void drive(Ready ready) {
     while (!ready() && !done_) {
@@ -119,13 +115,9 @@ class CurlHttpClient final : public HttpClient {
       }
       if (ready() || done_) return;
       if (running == 0) return fail(CURLE_RECV_ERROR);  // ended without saying how
-      auto wait = std::chrono::milliseconds(1000);
-      if (connected_) {
-        const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_);
-        if (silent >= timeouts_.receive) return fail(CURLE_OPERATION_TIMEDOUT);
-        wait = std::min(wait, timeouts_.receive - silent);
-      }
-      curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long long>(wait.count(), 1)), nullptr);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) return fail(CURLE_OPERATION_TIMEDOUT);
+      curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 1000)), nullptr);
     }
   }
 
@@ -134,18 +126,10 @@ class CurlHttpClient final : public HttpClient {
     result_ = code;
   }
 
-  static int onConnected(void* self, char*, char*, int, int) {
-    auto* client = static_cast<CurlHttpClient*>(self);
-    client->connected_ = true;
-    client->lastActivity_ = Clock::now();
-    return CURL_PREREQFUNC_OK;
-  }
-
   // The answer is there once the headers of a response end that is neither
   // informational (1xx) nor a redirect that libcurl is about to follow.
   static std::size_t onHeader(char* data, std::size_t, std::size_t n, void* self) {
     auto* client = static_cast<CurlHttpClient*>(self);
-    client->lastActivity_ = Clock::now();
     const std::string_view line(data, n);
     if (line.starts_with("HTTP/")) {
       const std::size_t space = line.find(' ');
@@ -170,12 +154,12 @@ class CurlHttpClient final : public HttpClient {
     }
     std::memcpy(client->pending_.get() + client->pendingSize_, data, n);
     client->pendingSize_ += n;
-    client->lastActivity_ = Clock::now();
     client->answered_ = true;
     return n;
   }
 
-  HttpTimeouts timeouts_;
+  std::chrono::milliseconds budget_;
+  Clock::time_point deadline_{};
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
@@ -183,19 +167,17 @@ class CurlHttpClient final : public HttpClient {
   std::unique_ptr<char[]> pending_;
   std::size_t pendingSize_ = 0;
   bool paused_ = false;
-  bool connected_ = false;
   bool answered_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
   int status_ = 0;
   bool location_ = false;
-  Clock::time_point lastActivity_{};
 };
 
 }  // namespace
 
-std::unique_ptr<HttpClient> makeHttpClient(const HttpTimeouts& timeouts) noexcept {
-  return std::unique_ptr<HttpClient>(new (std::nothrow) CurlHttpClient(timeouts));
+std::unique_ptr<HttpClient> makeHttpClient(std::chrono::milliseconds deadline) noexcept {
+  return std::unique_ptr<HttpClient>(new (std::nothrow) CurlHttpClient(deadline));
 }
 
 }  // namespace qvr

@@ -45,7 +45,8 @@ ServerRun runServer(const std::string& args) {
 TEST(BoxServerCommandLine, HelpExplainsTheFileFormatWithAnExample) {
   const ServerRun r = runServer("--help");
   EXPECT_EQ(r.status, 0);
-  for (const char* part : {"LEVEL1:LEVEL2:LEVEL3:MARKER", "DIR/N/S.txt", "DIR/S.txt", "4520:4510:4500:1", "404", "400"})
+  for (const char* part : {"--dir DIR", "--max-connections N", "(default 4096)", "--max-per-peer N", "(default 64)",
+                           "LEVEL1:LEVEL2:LEVEL3:MARKER", "DIR/N/S.txt", "DIR/S.txt", "4520:4510:4500:1", "404", "400"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
@@ -56,11 +57,13 @@ TEST(BoxServerCommandLine, BadArgumentsStopItWithOneLine) {
     int status;
     const char* error;
   } cases[] = {
-      {"", 2, "--dir DIR is required"},
-      {"--dir", 2, "option --dir needs a value"},
+      {"", 2, "--dir is required"},
+      {"--dir", 2, "--dir: 1 required DIR missing"},
       {"--dir '" + dir + "' --port 1", 2, "unknown option --port"},
-      {"--dir '" + dir + "' --max-connections 0", 2, "--max-connections takes 1 to 10000"},
-      {"--dir '" + dir + "' --timeout-ms 5s", 2, "--timeout-ms takes 1 to 600000"},
+      {"--dir '" + dir + "' stray", 2, "unknown argument stray"},
+      {"--dir '" + dir + "' --max-connections 0", 2, "--max-connections: takes 1 to 100000, got '0'"},
+      {"--dir '" + dir + "' --max-per-peer 100001", 2, "--max-per-peer: takes 1 to 100000, got '100001'"},
+      {"--dir '" + dir + "' --timeout-ms 5s", 2, "--timeout-ms: takes 1 to 600000, got '5s'"},
       {"--dir '" + dir + "/no-such-dir'", 1, "no-such-dir: not a directory"},
       {"--dir '" + dir + "' --listen 127.0.0.1", 1, "--listen takes HOST:PORT"},
       {"--dir '" + dir + "' --listen 127.0.0.1:99999", 1, "--listen takes HOST:PORT"},

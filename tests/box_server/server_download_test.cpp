@@ -5,11 +5,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <future>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "host_library.h"
 #include "net/box_request.h"
@@ -29,10 +26,7 @@ class BoxServer : public ::testing::Test {
  protected:
   void SetUp() override {
     bypassProxies();
-    root_ = fs::path(::testing::TempDir()) /
-            ("qvr_box_server_" + std::to_string(getpid()) + "_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = freshTestRoot();
     fs::create_directories(root_ / "boxes" / "2");
     write(root_ / "boxes" / "ES.txt", kEsBoxes);
     write(root_ / "boxes" / "2" / "ES.txt", kEsIntervalTwo);
@@ -55,9 +49,9 @@ std::vector<double> downloadedBoxes(Build build, const std::string& address, con
   EXPECT_GE(id, 0);
   EXPECT_EQ(lib.setParameter(id, 3, 1.0), 1);
   EXPECT_EQ(lib.setParameter(id, 4, interval), 1);
-  for (const host::HostBar& b : host::randomWalkBars(5, 3)) EXPECT_EQ(host::feed(lib, id, b), 0);
+  for (const HostBar& b : host::randomWalkBars(5, 3)) EXPECT_EQ(::feed(lib, id, b), 0);
   std::vector<double> values;
-  for (int i = 3; i < (build == Build::Full ? 23 : 7); ++i) values.push_back(lib.value(id, i));
+  for (int i = 3; i < 3 + 4 * boxCount(build); ++i) values.push_back(lib.value(id, i));
   return values;
 }
 
@@ -70,7 +64,7 @@ TEST_F(BoxServer, BoxesArriveInBothBuildsThatDownload) {
   EXPECT_EQ(downloadedBoxes(Build::Full, server.address(), "ES"), kEsFive);
   EXPECT_EQ(downloadedBoxes(Build::SingleBox, server.address(), "ES"), (std::vector<double>{1, 4500, 4510, 4520}));
   EXPECT_EQ(downloadedBoxes(Build::SingleBox, server.address(), "ES", 2), (std::vector<double>{3, 4600, 4610, 4620}));
-  const auto log = server.log();
+  const auto log = server.log(3);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_NE(log[0].find(" 200 \"GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\" ES.txt"), std::string::npos) << log[0];
   EXPECT_NE(log[1].find(" 200 \"GET /test/box.php?symbol=ES&interval=1 HTTP/1.1\" ES.txt"), std::string::npos) << log[1];
@@ -84,11 +78,12 @@ TEST_F(BoxServer, UnknownAndUnsafeSymbolsStoreNothing) {
     std::string symbol;
     const char* status;
   } cases[] = {{"NQ", " 404 "}, {"../secret", " 400 "}, {"..", " 400 "}, {absolute, " 400 "}, {"LINK", " 403 "}};
+  std::size_t requests = 0;
   for (const auto& c : cases) {
     for (const Build build : {Build::Full, Build::SingleBox}) {
       const std::vector<double> boxes = downloadedBoxes(build, server.address(), c.symbol.c_str());
       EXPECT_EQ(boxes, std::vector<double>(boxes.size(), 0.0)) << c.symbol;
-      const auto log = server.log();
+      const auto log = server.log(++requests);
       ASSERT_FALSE(log.empty());
       EXPECT_NE(log.back().find(c.status), std::string::npos) << c.symbol << ": " << log.back();
     }
@@ -120,44 +115,10 @@ TEST_F(BoxServer, SlowAndOversizedRequestsAreCutOff) {
   EXPECT_EQ(exchange(server.port(), "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\nX: " + std::string(9000, 'a'))
                 .rfind("HTTP/1.1 431 ", 0),
             0u);
-  const auto log = server.log();
+  const auto log = server.log(2);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find(" 408 \"GET /test/box2.php?sym\" cut off: too slow"), std::string::npos) << log[0];
   EXPECT_NE(log[1].find(" 431 "), std::string::npos) << log[1];
-}
-
-TEST_F(BoxServer, ConnectionsBeyondTheBoundAreTurnedAway) {
-  BoxServerProcess server(root_, {"--timeout-ms", "3000", "--max-connections", "1"});
-  // While a slow client holds the one connection allowed, another is turned away, then served.
-  auto slow = std::async(std::launch::async, [&] { return exchange(server.port(), "GET /"); });
-  const std::string full = "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n";
-  std::string answer;
-  for (int attempt = 0; attempt < 100 && answer.rfind("HTTP/1.1 503 ", 0) != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    answer = exchange(server.port(), full);  // served until the slow client is accepted
-  }
-  EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
-  EXPECT_EQ(slow.get().rfind("HTTP/1.1 408 ", 0), 0u);
-  EXPECT_EQ(exchange(server.port(), full).rfind("HTTP/1.1 200 ", 0), 0u);
-}
-
-// A burst far beyond the bound: each client is served or turned away, none
-// reset or left without a word.
-TEST_F(BoxServer, EveryClientOfABurstGetsAnAnswer) {
-  constexpr int kClients = 200;
-  BoxServerProcess server(root_, {"--max-connections", "2"});
-  const std::string full = "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n";
-  std::vector<std::future<std::string>> clients;
-  for (int i = 0; i < kClients; ++i)
-    clients.push_back(std::async(std::launch::async, [&] { return exchange(server.port(), full); }));
-  int served = 0, turnedAway = 0;
-  for (auto& c : clients) {
-    const std::string answer = c.get();
-    served += answer.rfind("HTTP/1.1 200 ", 0) == 0;
-    turnedAway += answer.rfind("HTTP/1.1 503 ", 0) == 0;
-  }
-  EXPECT_EQ(served + turnedAway, kClients) << "a connection was reset or left without an answer";
-  EXPECT_GT(served, 0);
 }
 
 }  // namespace

@@ -11,25 +11,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace qvr::test {
 
 namespace fs = std::filesystem;
 
-BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::string>& extraArgs) : root_(root) {
+BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::string>& extraArgs, Log logTo)
+    : root_(root) {
   fs::create_directories(boxes());
   std::vector<std::string> args = {QVR_BOX_SERVER_PROGRAM, "--dir", boxes().string(), "--listen", "127.0.0.1:0"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  int out[2], err[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0 || (logTo == Log::Pipe && ::pipe2(err, O_CLOEXEC) != 0))
+    throw std::runtime_error("pipe");
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(out[1], STDOUT_FILENO);
-    const int err = ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(err, STDERR_FILENO);
+    const int log = logTo == Log::Pipe ? err[1] : ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(log, STDERR_FILENO);
+    // AddressSanitizer keeps up to 256 MiB of freed memory back to catch late
+    // uses; 16 MiB still catches them and lets a test see the server's own bound.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=16";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -37,6 +45,10 @@ BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::
     ::_exit(127);
   }
   ::close(out[1]);
+  if (logTo == Log::Pipe) {
+    ::close(err[1]);
+    logPipe_ = err[0];
+  }
   std::string line;
   char c;
   pollfd p{out[0], POLLIN, 0};
@@ -50,13 +62,23 @@ BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::
   address_ = line.substr(prefix.size());
 }
 
-BoxServerProcess::~BoxServerProcess() { stop(); }
+BoxServerProcess::~BoxServerProcess() {
+  stop();
+  closeLogPipe();
+}
+
+void BoxServerProcess::closeLogPipe() {
+  if (logPipe_ >= 0) ::close(logPipe_);
+  logPipe_ = -1;
+}
 
 // SIGTERM ends the server cleanly: exit code 0, which a sanitizer's finding would change.
 void BoxServerProcess::stop() {
+  if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   int status = 0;
   ::waitpid(pid_, &status, 0);
+  pid_ = -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string log;
     for (const std::string& line : this->log()) log += line + "\n";
@@ -66,23 +88,45 @@ void BoxServerProcess::stop() {
 
 int BoxServerProcess::port() const { return std::stoi(address_.substr(address_.rfind(':') + 1)); }
 
-std::vector<std::string> BoxServerProcess::log() const {
-  std::ifstream in(root_ / "log.txt");
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
+std::vector<std::string> BoxServerProcess::log(std::size_t atLeast) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    std::ifstream in(root_ / "log.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.size() >= atLeast || std::chrono::steady_clock::now() > deadline) return lines;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
-std::string exchange(int port, const std::string& bytes) {
+fs::path freshTestRoot() {
+  const fs::path root = fs::path(::testing::TempDir()) /
+                        ("qvr_box_server_" + std::to_string(getpid()) + "_" +
+                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  return root;
+}
+
+int connectFrom(int port, const char* source) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    throw std::runtime_error("connect");
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  if (fd < 0 || ::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+      (ntohl(from.sin_addr.s_addr) >> 24) != 127 ||  // loopback only, ever
+      ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+std::string exchange(int port, const std::string& bytes, const char* source) {
+  const int fd = connectFrom(port, source);
+  if (fd < 0) throw std::runtime_error("connect");
   ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   std::string answer;
   char chunk[4096];
@@ -95,6 +139,14 @@ std::string exchange(int port, const std::string& bytes) {
   }
   ::close(fd);
   return answer;
+}
+
+long processStatus(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  return -1;
 }
 
 }  // namespace qvr::test

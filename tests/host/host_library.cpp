@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "support/bars.h"
+#include "random_walk.h"
 
 namespace qvr::host {
 
@@ -43,26 +43,7 @@ QvrLibrary freshLibraryCopy(Build build) {
 }
 
 std::vector<HostBar> randomWalkBars(int count, unsigned seed, int barsPerDay) {
-  testing::Random random(seed);
-  std::vector<HostBar> bars;
-  double price = 100.0;
-  for (int i = 0; i < count; ++i) {
-    const double open = price;
-    const double close = std::max(1.0, open + random.normal() * 0.4);
-    const double high = std::max(open, close) + random.uniform() * 0.3;
-    const double low = std::min(open, close) - random.uniform() * 0.3;
-    const double volume = std::floor(100 + random.uniform() * 900);
-    const double share = std::floor(volume * random.uniform());
-    bars.push_back({i + 1, 20200101 + i / barsPerDay, 930 + i % barsPerDay, open, high, low, close, share,
-                    volume - share});
-    price = close;
-  }
-  return bars;
-}
-
-int feed(const QvrLibrary& lib, int id, const HostBar& b, bool calculate) {
-  auto call = calculate ? lib.setBar : lib.setBarNoCalc;
-  return call(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
+  return randomWalk(seed, count, {100, 0.4, barsPerDay});
 }
 
 std::string buildTestName(const ::testing::TestParamInfo<Build>& info) {

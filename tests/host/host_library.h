@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/build.h"
-#include "library.h"
+#include "library_calls.h"
 
 namespace qvr::host {
 
@@ -22,14 +22,8 @@ const QvrLibrary& sharedLibrary(Build build);
 // A private copy of the library of one build: its own registry, starting at id 35.
 QvrLibrary freshLibraryCopy(Build build);
 
-// One bar of a deterministic random walk, for tests that need plausible bars.
-struct HostBar {
-  int bar, date, time;
-  double open, high, low, close, volume1, volume2;
-};
+// Bars of the host kit's random walk (random_walk.h) with moves and wicks of 0.4.
 std::vector<HostBar> randomWalkBars(int count, unsigned seed, int barsPerDay = 390);
-
-int feed(const QvrLibrary& lib, int id, const HostBar& b, bool calculate = true);
 
 // Tests parameterised over the four builds.
 class EachBuild : public ::testing::TestWithParam<Build> {

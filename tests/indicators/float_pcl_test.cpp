@@ -8,6 +8,7 @@
 
 #include "core/catalog.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -97,42 +98,6 @@ TEST(FloatPCL, UpdatesAndUncalculatedBarsChangeNothing) {
   EXPECT_EQ(uncalculated->value(3), 0.0);
 }
 
-TEST(FloatPCL, ParametersAreClampedToTheirRanges) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  struct Case {
-    int index;
-    double value;
-    int length, signalLevel;
-  };
-  const Case cases[] = {
-      {1, 7, 5, 3},        {1, 0.5, 5, 1},     {1, 2.9, 5, 2},      {1, -2, 5, 1},   {1, kNaN, 5, 1},
-      {1, 1e308, 5, 1},    {0, 1000, 299, 1},  {0, 12.9, 12, 1},    {0, 0, 1, 1},    {0, -kInf, 1, 1},
-      {0, 2147483648.0, 1, 1}, {2, 3, 5, 1},   {-1, 3, 5, 1},       {INT_MIN, 3, 5, 1},
-  };
-  for (const Case& c : cases) {
-    const auto f = testing::created<FloatPCL>();
-    f->setParameter(c.index, c.value);
-    EXPECT_EQ(f->range.detector.length(), c.length) << c.index << " = " << c.value;
-    EXPECT_EQ(f->range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
-  }
-}
-
-TEST(FloatPCL, ResetSetsTheDefaultsOfItsParameterRows) {
-  const auto f = testing::created<FloatPCL>();
-  EXPECT_EQ(f->range.detector.length(), findParam(tables::kFloatPclParams, 0)->defaultValue);
-  EXPECT_EQ(f->range.signalLevel, findParam(tables::kFloatPclParams, 1)->defaultValue);
-  EXPECT_EQ(f->range.runningHigh, 0.0);
-  EXPECT_EQ(f->range.runningLow, 0.0);
-}
-
-TEST(FloatPCL, OutputsOutsideTheTableAnswerZero) {
-  const auto f = testing::created<FloatPCL>();
-  f->levels.compute(12, 8, 11.5, 11);
-  for (int index : {10, 11, -1, 100, INT_MIN, INT_MAX}) EXPECT_EQ(f->value(index), 0.0) << index;
-  EXPECT_EQ(f->value(3), (8 + 12 + 11.5) / 3);
-}
-
 TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
   const std::vector<Bar> bars = randomWalk(4, 600);
   const auto f = testing::created<FloatPCL>();
@@ -147,6 +112,11 @@ TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
   EXPECT_EQ(f->range.runningHigh, high);
   EXPECT_EQ(f->range.runningLow, low);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(f->value(k), before.values[k]);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(FloatPCL, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<FloatPCL>([](const FloatPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); }, {{0, 2}});
 }
 
 }  // namespace

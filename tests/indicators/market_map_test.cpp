@@ -8,6 +8,7 @@
 
 #include "components/price_profile.h"
 #include "profile_feed.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -183,6 +184,11 @@ TEST_F(MarketMapTest, HostileBarsOverTheWidestWindow) {
       ASSERT_EQ(bucket(199), 0.0);
     }
   }
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(MarketMap, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<MarketMap>([](const MarketMap& x, int i) { return testing::profile(x.profile, i); }, {{2, 40}});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/bars.h"
 #include "support/ratio_scale_ends.h"
 #include "support/plain_window.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -48,11 +49,8 @@ void setLengths(Ratio& r, const Lengths& l) {
   r.setParameter(2, l.signal);
 }
 
-TEST(Ratio, ResetSetsTheDefaults) {
+TEST(Ratio, ResetStartsEmptyWindows) {
   const auto r = testing::created<Ratio>();
-  EXPECT_EQ(r->lookbackLength, 5);
-  EXPECT_EQ(r->sumLength, 5);
-  EXPECT_EQ(r->signalLength, 5);
   EXPECT_EQ(r->signal, 0.0);
   EXPECT_EQ(r->value(0), 0.0);
   EXPECT_EQ(r->value(1), 0.0);
@@ -117,39 +115,6 @@ TEST(Ratio, EarlyWindowsSeeTheZeroFilledSlots) {
   EXPECT_EQ(r->value(1), 10.0);  // the average divides by 5 over four 0.0 elements
 }
 
-TEST(Ratio, ParametersAreTruncatedAndClamped) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  struct Case {
-    double value;
-    int expected;
-  };
-  const Case cases[] = {{0, 1},     {-3, 1},      {300, 299},         {4.9, 4},     {nan, 1},
-                        {2147483648.0, 1},        {1e308, 1},         {-inf, 1},    {inf, 1},
-                        {-0.9, 1},  {299.99, 299}, {2147483647.0, 299}, {17.2, 17}, {1, 1}};
-  for (int index = 0; index <= 2; ++index) {
-    for (const Case c : cases) {
-      const auto r = testing::created<Ratio>();
-      r->setParameter(index, c.value);
-      const int32_t lengths[] = {r->lookbackLength, r->sumLength, r->signalLength};
-      for (int other = 0; other <= 2; ++other)
-        EXPECT_EQ(lengths[other], other == index ? c.expected : 5) << "index " << index << " value " << c.value;
-    }
-  }
-}
-
-TEST(Ratio, UnknownIndexesAreIgnoredAndReadZero) {
-  const auto r = testing::created<Ratio>();
-  for (int index : {3, -1, 100, INT_MIN, INT_MAX}) r->setParameter(index, 42);
-  EXPECT_EQ(r->lookbackLength, 5);
-  EXPECT_EQ(r->sumLength, 5);
-  EXPECT_EQ(r->signalLength, 5);
-  testing::BarWalk walk(2);
-  for (int bar = 1; bar <= 30; ++bar) feed(*r, bar, walk.next());
-  ASSERT_NE(r->value(0), 0.0);
-  for (int index : {2, -1, 3, INT_MIN, INT_MAX}) EXPECT_EQ(r->value(index), 0.0) << index;
-}
-
 TEST(Ratio, OnlyNewBarsAdvanceTheOscillator) {
   const auto r = testing::created<Ratio>();
   testing::BarWalk walk(4);
@@ -169,6 +134,12 @@ TEST(Ratio, OnlyNewBarsAdvanceTheOscillator) {
   EXPECT_EQ(r->ratioSeries.at(1), ratio);
   EXPECT_EQ(r->rangeSeries.at(1), range);
   EXPECT_EQ(r->rangeSeries.at(0), 500.0 - 1.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(Ratio, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<Ratio>(
+      [](const Ratio& x, int i) { return i == 0 ? x.ratioSeries.at(0) : i == 1 ? x.signal : 0.0; }, {});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "indicators/market_map.h"
 #include "profile_feed.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -249,6 +250,15 @@ TEST_F(SwingMapTest, OutputIndexes) {
   EXPECT_EQ(map.value(350), map.value(299));
   EXPECT_EQ(map.value(std::numeric_limits<int>::max()), map.value(699));
   EXPECT_EQ(map.value(599), 1.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(SwingMap, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<SwingMap>(
+      [](const SwingMap& x, int i) {
+        return i == 2 ? x.firstOffset : i == 3 ? x.lastOffset : testing::profile(x.profile, i);
+      },
+      {{3, 2}, {4, 1}, {2, 2}});
 }
 
 }  // namespace

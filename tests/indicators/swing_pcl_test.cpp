@@ -10,6 +10,7 @@
 #include "core/catalog.h"
 #include "indicators/float_pcl.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -154,38 +155,9 @@ TEST(SwingPCL, OnlyTheTenNewestRangesAreKept) {
   EXPECT_GT(s->value(3), 50.0);
 }
 
-TEST(SwingPCL, ParametersAreClampedToTheirRanges) {
-  struct Case {
-    int index;
-    double value;
-    int length, signalLevel, segmentCount;
-  };
-  const Case cases[] = {
-      {2, 0, 5, 1, 1},        {2, 25, 5, 1, 10},  {2, 10.9, 5, 1, 10},  {2, 3.7, 5, 1, 3},
-      {2, std::numeric_limits<double>::quiet_NaN(), 5, 1, 1},         {1, 9, 5, 3, 1},
-      {0, 300, 299, 1, 1},    {0, -3, 1, 1, 1},   {3, 4, 5, 1, 1},      {-1, 4, 5, 1, 1},
-  };
-  for (const Case& c : cases) {
-    const auto s = testing::created<SwingPCL>();
-    s->setParameter(c.index, c.value);
-    EXPECT_EQ(s->range.detector.length(), c.length) << c.index << " = " << c.value;
-    EXPECT_EQ(s->range.signalLevel, c.signalLevel) << c.index << " = " << c.value;
-    EXPECT_EQ(s->segmentCount, c.segmentCount) << c.index << " = " << c.value;
-  }
-}
-
-TEST(SwingPCL, ResetSetsTheDefaultsOfItsParameterRows) {
-  const auto s = testing::created<SwingPCL>();
-  EXPECT_EQ(s->range.detector.length(), findParam(tables::kSwingPclParams, 0)->defaultValue);
-  EXPECT_EQ(s->range.signalLevel, findParam(tables::kSwingPclParams, 1)->defaultValue);
-  EXPECT_EQ(s->segmentCount, findParam(tables::kSwingPclParams, 2)->defaultValue);
-}
-
-TEST(SwingPCL, OutputsOutsideTheTableAnswerZero) {
-  const auto s = testing::created<SwingPCL>();
-  s->levels.compute(12, 8, 11.5, 11);
-  for (int index : {10, -1, INT_MIN, INT_MAX}) EXPECT_EQ(s->value(index), 0.0) << index;
-  EXPECT_EQ(s->value(9), s->levels.values[9]);
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(SwingPCL, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<SwingPCL>([](const SwingPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); }, {{0, 2}, {2, 3}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "support/value_area.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -29,32 +30,9 @@ using test::valueAreaOf;
 
 Profile outputs(const SwingRSI& s) { return {s.value(0), s.value(1), s.value(2)}; }
 
-TEST(SwingRSI, ResetSetsTheDefaults) {
+TEST(SwingRSI, OutputsStartAtZero) {
   const auto s = testing::created<SwingRSI>();
-  EXPECT_EQ(s->detector.length(), 5);
-  EXPECT_EQ(s->signalLevel, 1);
-  EXPECT_EQ(s->profileWindow, 10);
   for (int i = -1; i < 30; ++i) EXPECT_EQ(s->value(i), 0.0) << i;
-}
-
-TEST(SwingRSI, ParametersAreTruncatedAndClamped) {
-  struct Case {
-    int index;
-    double value;
-    int expected;
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Case cases[] = {
-      {0, 7.9, 7},   {0, 0.0, 1},  {0, 400.0, 299}, {0, nan, 1},   {0, -1e300, 1},
-      {1, 2.5, 2},   {1, 0.0, 1},  {1, 4.0, 3},     {1, nan, 1},
-      {2, 25.99, 25}, {2, 0.0, 1}, {2, 1e9, 299},   {2, -5.0, 1},
-  };
-  for (const Case& c : cases) {
-    const auto s = testing::created<SwingRSI>();
-    s->setParameter(c.index, c.value);
-    const int got = c.index == 0 ? s->detector.length() : c.index == 1 ? s->signalLevel : s->profileWindow;
-    EXPECT_EQ(got, c.expected) << "parameter " << c.index << " = " << c.value;
-  }
 }
 
 TEST(SwingRSI, WithoutTheDownloadParametersThreeAndFourAreIgnored) {
@@ -162,6 +140,15 @@ TEST(SwingRSI, OutputsStayZeroUntilTheFirstQualifyingSignal) {
   }
   feedWithVolume(*s, events[0], bars[events[0]]);
   EXPECT_NE(outputs(*s), Profile{});
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(SwingRSI, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<SwingRSI>(
+      [](const SwingRSI& x, int i) {
+        return i == 0 ? x.profileLower : i == 1 ? x.profilePeak : i == 2 ? x.profileUpper : 0.0;
+      },
+      {{0, 2}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "support/bars.h"
 #include "support/plain_window.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -51,16 +52,9 @@ struct PlainWalk {
 
 // An instance as the create call leaves it: constructed, then reset.
 
-TEST(TSICombo, ResetSetsTheDefaults) {
+// The components take the parameters on the first bar, not at reset.
+TEST(TSICombo, ResetLeavesTheComponentsToTheFirstBar) {
   const auto c = testing::created<TSICombo>();
-  EXPECT_EQ(c->firstLength, 25);
-  EXPECT_EQ(c->secondLength, 10);
-  EXPECT_EQ(c->thirdLength, 1);
-  EXPECT_EQ(c->signalLength, 5);
-  EXPECT_EQ(c->squeezeLength, 10);
-  EXPECT_EQ(c->bandFactor, 2.0);
-  EXPECT_EQ(c->channelFactor, 1.5);
-  EXPECT_EQ(c->walkLength, 30);
   EXPECT_TRUE(c->configurePending);
   EXPECT_FALSE(c->walkSignal);
   EXPECT_EQ(c->tsiCalculator.secondLength, 15);  // the components keep their own defaults until then
@@ -232,41 +226,6 @@ TEST(TSICombo, ParametersSetAfterTheFirstCalculationDoNotReachTheComponents) {
   EXPECT_EQ(changed->squeezeDetector.length, 10);
 }
 
-TEST(TSICombo, ParametersAreTruncatedNotClamped) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const auto c = testing::created<TSICombo>();
-  c->setParameter(0, 4.9);
-  c->setParameter(1, -7.9);
-  c->setParameter(2, nan);
-  c->setParameter(3, 1e12);
-  c->setParameter(4, 300.5);
-  c->setParameter(5, -3.25);
-  c->setParameter(6, nan);
-  c->setParameter(7, -0.5);
-  EXPECT_EQ(c->firstLength, 4);
-  EXPECT_EQ(c->secondLength, -7);
-  EXPECT_EQ(c->thirdLength, INT_MIN);
-  EXPECT_EQ(c->signalLength, INT_MIN);
-  EXPECT_EQ(c->squeezeLength, 300);
-  EXPECT_EQ(c->bandFactor, -3.25);
-  EXPECT_TRUE(std::isnan(c->channelFactor));
-  EXPECT_EQ(c->walkLength, 0);
-}
-
-TEST(TSICombo, UnknownIndexesAreIgnoredAndReadZero) {
-  const auto c = testing::created<TSICombo>();
-  for (int index : {8, -1, INT_MIN, INT_MAX}) c->setParameter(index, 77);
-  const auto defaults = testing::created<TSICombo>();
-  EXPECT_EQ(c->firstLength, defaults->firstLength);
-  EXPECT_EQ(c->signalLength, defaults->signalLength);
-  EXPECT_EQ(c->walkLength, defaults->walkLength);
-  EXPECT_EQ(c->channelFactor, defaults->channelFactor);
-  testing::BarWalk walk(6);
-  for (int bar = 1; bar <= 40; ++bar) feed(*c, bar, walk.next());
-  ASSERT_NE(c->value(0), 0.0);
-  for (int index : {4, -1, INT_MIN, INT_MAX}) EXPECT_EQ(c->value(index), 0.0) << index;
-}
-
 TEST(TSICombo, OnlyNewBarsCalculate) {
   const auto c = testing::created<TSICombo>();
   testing::BarWalk walk(8);
@@ -325,6 +284,17 @@ TEST(TSICombo, LargestTsiLengthsStayFinite) {
     ASSERT_TRUE(std::isfinite(c->value(1)));
   }
   EXPECT_NE(c->value(1), 0.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(TSICombo, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<TSICombo>(
+      [](const TSICombo& x, int i) {
+        const double flags[] = {x.tsiCalculator.tsi, x.tsiCalculator.signal, x.squeezeDetector.squeezeOn ? 1.0 : 0.0,
+                                x.walkSignal ? 1.0 : 0.0};
+        return i >= 0 && i < 4 ? flags[i] : 0.0;
+      },
+      {});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "set_parameters.h"
 #include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -173,6 +174,11 @@ TEST_F(VDVRSumTest, DayChangeHiddenBySkippedBarsStartsNoPeriod) {
   EXPECT_EQ(ind.stochastic.periodHigh[1], before.periodHigh[1]);
   EXPECT_EQ(ind.stochastic.rangeLow, before.rangeLow);
   EXPECT_EQ(ind.stochastic.rangeHigh, before.rangeHigh);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(VDVRSum, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<VDVRSum>([](const VDVRSum& x, int) { return x.result; }, {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}});
 }
 
 }  // namespace

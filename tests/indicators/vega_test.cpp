@@ -11,6 +11,7 @@
 #include "components/price_profile.h"
 #include "components/swing_detector.h"
 #include "indicators/swing_bars.h"
+#include "output_view.h"
 
 // VEGA in the standard build (this program links it). The early build's
 // parameters and levels are tested in per_build/.
@@ -45,8 +46,8 @@ constexpr int kParameterIndexes[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17};
 
 // Every row's default, both sides off included; the detector keeps its
 // construction length of 5, not parameter 1's default of 7, until the host sets it.
-// The defaults are the rows' own: an instance created after another one was
-// changed starts from them all the same.
+// An instance created after another one was changed starts from the rows'
+// defaults all the same, and its detector at its constructed length.
 TEST(Vega, ResetSetsEveryRowDefaultAndLeavesTheDetector) {
   const auto v = testing::created<Vega>();
   const double defaults[] = {2, 7, 7, 3, 100, 0, 0, 1.0, 0.25, 27, 0, 1};
@@ -82,35 +83,10 @@ struct ParameterCase {
   double expected;
 };
 
-TEST(Vega, ParametersAreTruncatedAndClampedToTheirRows) {
-  const ParameterCase cases[] = {
-      {0, 0.5, 1},    {0, 300, 299},   {0, 2.9, 2},     {0, kNaN, 1},     {0, 1e308, 1},    {0, -1e308, 1},
-      {1, 7.9, 7},    {1, 0, 1},       {1, 1000, 299},  {3, 0, 1},        {3, 12.5, 12},    {4, 299.9, 299},
-      {4, -3, 1},     {5, 1, 1},       {5, 300, 299},   {6, 0.99, 0},     {6, 1, 1},        {6, 2, 1},
-      {6, -1, 0},     {7, 1.5, 1},     {8, 3.5, 3.0},   {8, -7, -3.0},    {8, 0.3, 0.3},    {9, 2.5, 2.5},
-      {9, 10, 3.0},   {9, -3.5, -3.0}, {10, 0, 1},      {10, 101, 100},   {10, 27.5, 27},   {11, 1, 1},
-      {11, 5, 1},     {17, 0, 0},      {17, 2, 1},      {17, -0.5, 0},
-  };
-  for (const ParameterCase& c : cases) {
-    const auto v = testing::created<Vega>();
-    v->setParameter(c.index, c.value);
-    EXPECT_EQ(stored(*v, c.index), c.expected) << c.index << " <- " << c.value;
-  }
-}
-
 TEST(Vega, ADoubleParameterKeepsANaN) {
   const auto v = testing::created<Vega>();
   v->setParameter(8, kNaN);
   EXPECT_TRUE(std::isnan(v->stopFactor));
-}
-
-TEST(Vega, IndexesOutsideTheTableAreIgnored) {
-  for (int index : {2, 12, 13, 14, 15, 16, 18, -1, INT_MIN, INT_MAX}) {
-    const auto v = testing::created<Vega>(), fresh = testing::created<Vega>();
-    v->setParameter(index, 1.0);
-    for (int p : kParameterIndexes) EXPECT_EQ(stored(*v, p), stored(*fresh, p)) << index;
-    EXPECT_EQ(v->detector.length(), 5) << index;
-  }
 }
 
 TEST(Vega, OnlyParameterOneSetsTheDetectorLength) {
@@ -287,6 +263,20 @@ TEST(Vega, HostileBarsAndParametersAreCalculated) {
     }
   feedWithVolume(*v, ++n, {kNaN, kNaN, kNaN, kNaN});
   EXPECT_TRUE(std::isnan(v->value(9)));
+}
+
+double vegaTracker(const VegaPositionTracker& t, int i) {
+  const double named[] = {t.longExitPrice, t.shortExitPrice, t.longEntryPrice, t.stopOutput, t.shortEntryPrice,
+                          t.barHigh,       t.barLow,         t.targetOutput,   static_cast<double>(t.stateCode),
+                          static_cast<double>(t.stateCodeCopy), static_cast<double>(t.entrySignal),
+                          static_cast<double>(t.managed),       static_cast<double>(t.managedCopy)};
+  return i >= 4 && i <= 16 ? named[i - 4] : 0.0;
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(Vega, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<Vega>([](const Vega& x, int i) { return i == 2 ? x.output2 : vegaTracker(x.tracker, i); },
+                         {{6, 1}, {7, 1}, {1, 3}, {0, 1}});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "set_parameters.h"
 #include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -20,11 +21,6 @@ class VolDeltaTest : public ::testing::Test {
   const std::unique_ptr<VolDelta> instance = testing::created<VolDelta>();
   VolDelta& ind = *instance;
 };
-
-TEST_F(VolDeltaTest, ResetSetsTheDefaults) {
-  EXPECT_EQ(ind.sumLength, 5);
-  EXPECT_EQ(ind.emaLength, 1);
-}
 
 TEST_F(VolDeltaTest, OutputsBeforeAndOutsideTheTable) {
   EXPECT_EQ(ind.value(0), 0.0);
@@ -73,6 +69,12 @@ TEST_F(VolDeltaTest, ParameterChangesDoNotRestartTheEma) {
   ind.setParameter(0, 2);  // the sum becomes 16; the EMA continues from 6
   feed(3, 8, 0);
   EXPECT_EQ(ind.value(0), 11.0);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(VolDelta, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<VolDelta>(
+      [](const VolDelta& x, int i) { return i == 0 ? x.upVolume : i == 1 ? x.downVolume : 0.0; }, {});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/catalog.h"
 #include "swing_bars.h"
+#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -149,16 +150,6 @@ TEST(WallInd, ParametersFollowTheirRules) {
   EXPECT_TRUE(std::isnan(w->wallLimit));
 }
 
-TEST(WallInd, ResetSetsTheDefaultsOfItsParameterRows) {
-  const auto w = testing::created<WallInd>();
-  EXPECT_EQ(w->wallMode, findParam(tables::kWallIndParams, 0)->defaultValue);
-  EXPECT_EQ(w->range.swingLength, findParam(tables::kWallIndParams, 1)->defaultValue);
-  EXPECT_EQ(w->range.detector.length(), findParam(tables::kWallIndParams, 1)->defaultValue);
-  EXPECT_EQ(w->range.signalLevel, findParam(tables::kWallIndParams, 2)->defaultValue);
-  EXPECT_EQ(w->wallLimit, findParam(tables::kWallIndParams, 3)->defaultValue);
-  EXPECT_FALSE(w->wallValid);
-}
-
 // Swing mode on a slow walk near 1000, where the open of each bar is the close
 // before it. Ranges whose bars hug the closing price give walls far below the
 // limit; ranges lifted well above it give walls far above it, which are dropped.
@@ -216,6 +207,16 @@ TEST(WallInd, DetectorIsFedInSwingModeOnly) {
   w->setParameter(0, 0);
   for (size_t i = 200; i < 300; ++i) feedNth(*w, i, bars[i], static_cast<int>(i / 10));
   EXPECT_EQ(w->range.detector.barsSeen(), 100);
+}
+
+// Every read of value(index) is the plain reading of the members the output comes from.
+TEST(WallInd, EveryReadIsThePlainReadingOfTheMembers) {
+  testing::expectReadsMatch<WallInd>(
+      [](const WallInd& x, int i) {
+        if (!x.wallValid) return 0.0;
+        return i == 0 ? x.wallLow : i == 1 ? x.wallHigh : i == 2 ? x.wallScore : 0.0;
+      },
+      {{3, 1e9}});
 }
 
 }  // namespace

@@ -20,12 +20,13 @@ using test::OneBox;
 using test::reply;
 using test::ScriptedReply;
 
-constexpr HttpTimeouts kShortTimeouts{2000ms, 300ms};
+constexpr std::chrono::milliseconds kDeadline = 3000ms;
+constexpr std::chrono::milliseconds kShortDeadline = 300ms;
 
 template <typename Boxes>
 int download(const std::string& address, Boxes& boxes, const char* symbol = "ES", int interval = 1,
-             const HttpTimeouts& timeouts = kShortTimeouts) {
-  const auto client = makeHttpClient(timeouts);
+             std::chrono::milliseconds deadline = kDeadline) {
+  const auto client = makeHttpClient(deadline);
   return downloadBoxLevels(*client, address, symbol, interval, boxes.slots());
 }
 
@@ -159,52 +160,71 @@ TEST(BoxDownloadHttp, FollowsARedirectAndReadsOnlyTheFinalBody) {
   EXPECT_EQ(b.markers, (std::array<int32_t, 5>{4, 0, 0, 0, 0}));
 }
 
-TEST(BoxDownloadHttp, FollowsAtMostTenRedirects) {
-  BoxTestServer server({reply(302, "", "Location: /again\r\n")});
-  FiveBoxes b;
+TEST(BoxDownloadHttp, FollowsAtMostFiveRedirects) {
+  const ScriptedReply redirect = reply(302, "", "Location: /again\r\n");
+  {
+    BoxTestServer server({redirect, redirect, redirect, redirect, redirect, reply(200, "1:2:3:4\n")});
+    OneBox b;
+    EXPECT_EQ(download(server.address(), b), kBoxDownloadDone);
+    EXPECT_EQ(b.markers[0], 4);
+    EXPECT_EQ(server.connections(), 6);
+  }
+  BoxTestServer server({redirect});  // a loop: the sixth redirect is not followed
+  OneBox b;
   EXPECT_EQ(download(server.address(), b), kBoxUrlNotOpened);
-  EXPECT_EQ(server.connections(), 11);
+  EXPECT_EQ(server.connections(), 6);
 }
 
-TEST(BoxDownloadHttp, FollowsRedirectsOnlyToHttp) {
-  BoxTestServer server({reply(302, "", "Location: file:///etc/hostname\r\n")});
-  FiveBoxes b;
-  EXPECT_EQ(download(server.address(), b), kBoxUrlNotOpened);
-  EXPECT_EQ(server.connections(), 1);
+TEST(BoxDownloadHttp, FollowsRedirectsOnlyToPlainHttp) {
+  BoxTestServer target({reply(200, "1:2:3:4\n")});
+  for (const std::string& location : {std::string("file:///etc/hostname"), "https://" + target.address() + "/",
+                                      "ftp://" + target.address() + "/"}) {
+    BoxTestServer server({reply(302, "", "Location: " + location + "\r\n")});
+    OneBox b;
+    EXPECT_EQ(download(server.address(), b), kBoxUrlNotOpened) << location;
+    EXPECT_EQ(server.connections(), 1) << location;
+  }
+  EXPECT_EQ(target.connections(), 0);
 }
 
-TEST(BoxDownloadHttp, AServerThatNeverAnswersTimesOutAsMinusThree) {
+// How long f takes.
+template <typename F>
+std::chrono::steady_clock::duration timed(F f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::steady_clock::now() - start;
+}
+
+TEST(BoxDownloadHttp, AServerThatNeverAnswersIsMinusThreeAtTheDeadline) {
   ScriptedReply silent;
   silent.answer = false;
   BoxTestServer server({silent});
   FiveBoxes b;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(download(server.address(), b), kBoxUrlNotOpened);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, kShortTimeouts.receive - 20ms);
-  EXPECT_LT(waited, 10s);
+  const auto waited =
+      timed([&] { EXPECT_EQ(download(server.address(), b, "ES", 1, kShortDeadline), kBoxUrlNotOpened); });
+  EXPECT_GE(waited, kShortDeadline - 20ms);
+  EXPECT_LT(waited, kShortDeadline + 2s);
   EXPECT_EQ(server.connections(), 1);
 }
 
-TEST(BoxDownloadHttp, AConnectionThatIsNeverMadeTimesOutAsMinusThree) {
+TEST(BoxDownloadHttp, AConnectionThatIsNeverMadeIsMinusThreeAtTheDeadline) {
   test::UnreachablePort port;
   FiveBoxes b;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(download(port.address(), b, "ES", 1, HttpTimeouts{300ms, 60s}), kBoxUrlNotOpened);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, 280ms);
-  EXPECT_LT(waited, 10s);
+  const auto waited =
+      timed([&] { EXPECT_EQ(download(port.address(), b, "ES", 1, kShortDeadline), kBoxUrlNotOpened); });
+  EXPECT_GE(waited, kShortDeadline - 20ms);
+  EXPECT_LT(waited, kShortDeadline + 2s);
 }
 
-TEST(BoxDownloadHttp, AStallInTheBodyEndsItAndKeepsWhatArrived) {
+TEST(BoxDownloadHttp, AStallInTheBodyEndsItAtTheDeadlineAndKeepsWhatArrived) {
   ScriptedReply stall;
   stall.pieces = {test::httpHead(200, 1000) + "1:2:3:4:0:0:0:0\n0:0:0:0:5:6"};
   stall.holdOpen = true;
   BoxTestServer server({stall});
   FiveBoxes b;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(download(server.address(), b), kBoxDownloadDone);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  const auto waited =
+      timed([&] { EXPECT_EQ(download(server.address(), b, "ES", 1, kShortDeadline), kBoxDownloadDone); });
+  EXPECT_LT(waited, kShortDeadline + 2s);
   EXPECT_EQ(b.markers, (std::array<int32_t, 5>{4, 0, 0, 0, 0}));
 }
 
@@ -214,8 +234,23 @@ TEST(BoxDownloadHttp, AStallAfterTheHeadersIsAnAnswerWithoutBoxes) {
   stall.holdOpen = true;
   BoxTestServer server({stall});
   OneBox b;
-  EXPECT_EQ(download(server.address(), b), kBoxDownloadDone);
+  EXPECT_EQ(download(server.address(), b, "ES", 1, kShortDeadline), kBoxDownloadDone);
   EXPECT_EQ(b.markers[0], 0);
+}
+
+TEST(BoxDownloadHttp, ABodyIsReadUpToOneMebibyteAndTheLineItCutsIsDropped) {
+  const std::string first = "1:2:3:4\n";
+  const std::string cut = "5:6:7:8";  // the last bytes read; the line goes on past them
+  std::string body = first;
+  while (body.size() + 8 <= kMaxBoxReplyBytes - cut.size()) body += "0:0:0:0\n";
+  body.append(kMaxBoxReplyBytes - cut.size() - body.size(), '\n');
+  body += cut + "9\n" + "1:1:1:7\n";
+  ASSERT_EQ(body.find(cut), kMaxBoxReplyBytes - cut.size());
+  BoxTestServer server({reply(200, body)});
+  OneBox b;
+  ASSERT_EQ(download(server.address(), b), kBoxDownloadDone);
+  EXPECT_EQ(b.markers[0], 4);
+  EXPECT_EQ(b.levels[0], (std::array<double, 3>{1, 2, 3}));
 }
 
 TEST(BoxDownloadHttp, TheLibraryDownloadUsesTheServerSetting) {
@@ -234,6 +269,18 @@ TEST(BoxDownloadHttp, TheLibraryDownloadUsesTheServerSetting) {
     EXPECT_EQ(downloadBoxLevels("NQ", 3, b.slots()), kBoxUrlNotOpened) << bad;
   }
   EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(BoxDownloadHttp, TheLibraryDownloadEndsAtTheDeadlineSetting) {
+  ScriptedReply silent;
+  silent.answer = false;
+  BoxTestServer server({silent});
+  test::ScopedEnvironment address("QVR_BOX_SERVER", server.address().c_str());
+  test::ScopedEnvironment deadline("QVR_BOX_DEADLINE_MS", "300");
+  OneBox b;
+  const auto waited = timed([&] { EXPECT_EQ(downloadBoxLevels("NQ", 1, b.slots()), kBoxUrlNotOpened); });
+  EXPECT_GE(waited, 280ms);
+  EXPECT_LT(waited, 2300ms);
 }
 
 TEST(BoxDownloadHttp, WithoutAServerSettingTheDownloadIsMinusThreeAtOnce) {

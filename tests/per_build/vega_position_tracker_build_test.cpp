@@ -1,4 +1,4 @@
-#include "indicators/vega_position_tracker.h"
+#include "components/vega_position_tracker.h"
 
 #include <gtest/gtest.h>
 

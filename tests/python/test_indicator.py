@@ -1,6 +1,8 @@
 """Indicator: one instance driven bar by bar, and what it refuses."""
 
+import ctypes
 import os
+import re
 import tempfile
 import unittest
 from pathlib import Path
@@ -8,7 +10,33 @@ from unittest import mock
 
 import qvrindicators as qvr
 from qvrindicators.locate import BUILDS, library_path
-from support import TEST_PARAMS, sample_bars, catalog_keys
+from qvrindicators.library import SIGNATURES
+from support import SOURCE_TREE, TEST_PARAMS, sample_bars, catalog_keys
+
+
+class Signatures(unittest.TestCase):
+    C_TYPES = {"int": ctypes.c_int, "double": ctypes.c_double, "const char*": ctypes.c_char_p}
+
+    def c_type(self, declaration):
+        """The ctypes type of a C type, or of a parameter declaration with its name."""
+        text = re.sub(r"\s*\*\s*", "*", declaration.strip())
+        text = re.sub(r"\s+\w+$", "", text) if text not in self.C_TYPES else text
+        text = re.sub(r"\*\w+$", "*", text)
+        return self.C_TYPES[text]
+
+    def header_prototypes(self):
+        """Name: (argument types, result type) of every function the public header declares."""
+        text = (SOURCE_TREE / "include/qvr/indicators.h").read_text()
+        found = {}
+        for result, name, args in re.findall(r"^QVR_API\s+([^;(]+?)\s*\b(QVR_\w+)\s*\(([^)]*)\)\s*;", text, re.M):
+            arguments = [] if args.strip() == "void" else [self.c_type(a) for a in args.split(",")]
+            found[name] = (arguments, self.c_type(result))
+        return found
+
+    def test_the_ctypes_signatures_are_the_headers(self):
+        prototypes = self.header_prototypes()
+        self.assertEqual(len(prototypes), 7)
+        self.assertEqual(SIGNATURES, prototypes)
 
 
 class Instances(unittest.TestCase):

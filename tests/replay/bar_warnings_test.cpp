@@ -12,9 +12,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-CsvBar bar(double open, double high, double low, double close, double volume1 = 1, double volume2 = 1,
+HostBar bar(double open, double high, double low, double close, double volume1 = 1, double volume2 = 1,
            int date = 20240102, int time = 930) {
-  CsvBar b;
+  HostBar b;
   b.date = date;
   b.time = time;
   b.open = open;
@@ -28,7 +28,7 @@ CsvBar bar(double open, double high, double low, double close, double volume1 = 
 
 struct SuspectCase {
   const char* name;
-  CsvBar bar;
+  HostBar bar;
   const char* kind;  // null: nothing suspect
 };
 
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SuspectBars, ReportsEachKindOnceWithItsFirstPlaceAndCount) {
   SuspectBars s;
-  const std::vector<CsvBar> bars = {
+  const std::vector<HostBar> bars = {
       bar(10, 11, 9, 10, 1, 1, 20240102, 931), bar(10, 11, 9, kNaN, 1, 1, 20240102, 930),
       bar(10, 9, 11, 10, -1, 1, 20240102, 932), bar(10, 11, 9, 10, 1, -2, 20240102, 933),
       bar(10, 11, 9, kInf, 1, 1, 20240102, 934),

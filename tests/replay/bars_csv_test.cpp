@@ -10,7 +10,7 @@ namespace {
 
 struct ReadResult {
   bool headerOk = false;
-  std::vector<CsvBar> bars;
+  std::vector<HostBar> bars;
   std::string error;
 };
 
@@ -20,7 +20,7 @@ ReadResult readAll(const std::string& text) {
   ReadResult r;
   r.headerOk = reader.readHeader(r.error);
   if (!r.headerOk) return r;
-  CsvBar b;
+  HostBar b;
   while (reader.next(b, r.error)) r.bars.push_back(b);
   return r;
 }
@@ -56,7 +56,7 @@ TEST(BarsCsv, ColumnsInAnyOrderWithBomAndBlanks) {
   ASSERT_TRUE(r.headerOk) << r.error;
   EXPECT_EQ(r.error, "");
   ASSERT_EQ(r.bars.size(), 2u);
-  const CsvBar& a = r.bars[0];
+  const HostBar& a = r.bars[0];
   EXPECT_EQ(a.bar, 1);
   EXPECT_EQ(a.date, 20240102);
   EXPECT_EQ(a.time, 930);

@@ -1,9 +1,6 @@
 #pragma once
 
-// Bars for tests: a random source that draws the same numbers on every platform
-// (a fixed 64-bit generator, and normal deviates as a sum of its uniforms, where
-// the standard library's distributions differ between implementations), random
-// walks of prices, the feed of a bar through an indicator's bar interface, an
+// Bars for tests: the host kit's random source (random_walk.h), walks of prices, the feed of a bar through an indicator's bar interface, an
 // instance made as the registry makes one, and an indicator that only stores bars.
 
 #include <algorithm>
@@ -12,38 +9,17 @@
 #include <vector>
 
 #include "core/indicator.h"
+#include "random_walk.h"
 
 namespace qvr::testing {
+
+using ::Random;
 
 struct Bar {
   double open = 0;
   double high = 0;
   double low = 0;
   double close = 0;
-};
-
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed * 2654435761u + 1) {}
-
-  // A uniform double in [0, 1).
-  double uniform() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<double>(state_ >> 11) * 0x1.0p-53;
-  }
-
-  // Approximately normal with mean 0 and standard deviation 1: the sum of twelve
-  // uniforms less 6, added in order (it never leaves -6..6).
-  double normal() {
-    double sum = 0;
-    for (int i = 0; i < 12; ++i) sum += uniform();
-    return sum - 6.0;
-  }
-
- private:
-  uint64_t state_;
 };
 
 class BarWalk {
@@ -74,19 +50,11 @@ class BarWalk {
   double close_;
 };
 
-// A walk whose closes move by normal steps of standard deviation `step`, each bar
-// opening at the last close, with wicks of up to `step`.
+// The prices of the host kit's random walk (random_walk.h).
 inline std::vector<Bar> randomWalk(uint64_t seed, int count, double start = 100, double step = 0.7) {
-  Random random(seed);
   std::vector<Bar> bars;
-  double level = start;
-  for (int i = 0; i < count; ++i) {
-    const double open = level;
-    level += random.normal() * step;
-    const double close = level;
-    const double high = std::max(open, close) + random.uniform() * step;
-    bars.push_back({open, high, std::min(open, close) - random.uniform() * step, close});
-  }
+  for (const HostBar& b : ::randomWalk(seed, count, {start, step}))
+    bars.push_back({b.open, b.high, b.low, b.close});
   return bars;
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "indicators/vega_position_tracker.h"
+#include "components/vega_position_tracker.h"
 #include "support/bars.h"
 
 namespace qvr::vega_steps {

@@ -1,22 +1,22 @@
 #include "http_server.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
+#include <cerrno>
+#include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "box_query.h"
+#include "listen_socket.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMaxDrainBytes = 64 * 1024;  // read and dropped after an answer
+constexpr auto kMaxLinger = std::chrono::milliseconds(250);
+constexpr auto kTick = std::chrono::milliseconds(100);  // how soon a stop is seen
 
 const char* reasonPhrase(int status) {
   switch (status) {
@@ -28,41 +28,15 @@ const char* reasonPhrase(int status) {
     case 408: return "Request Timeout";
     case 431: return "Request Header Fields Too Large";
     case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
     default: return "Internal Server Error";
   }
 }
 
-void sendAll(int fd, const std::string& bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    at += static_cast<std::size_t>(n);
-  }
-}
-
-void respond(int fd, int status, const std::string& body) {
-  sendAll(fd, "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
-                  "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + body);
-}
-
-// Ends a connection so that the answer reaches the client: a close with
-// request bytes still unread would reset the connection and could discard the
-// answer. So the sending side is shut first, then what the client still sends
-// is read and dropped, for at most linger (64 KiB at most), until it closes.
-void closeGracefully(int fd, std::chrono::milliseconds linger) {
-  ::shutdown(fd, SHUT_WR);
-  const Clock::time_point deadline = Clock::now() + linger;
-  char chunk[4096];
-  for (std::size_t drained = 0; drained < 64 * 1024;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) break;
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) break;
-    drained += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+std::string response(int status, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
+         "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // Text fit for one log line: printable ASCII kept, every other byte as \xHH.
@@ -82,161 +56,215 @@ std::string printable(std::string_view text) {
   return text.size() > 300 ? out + "..." : out;
 }
 
-std::string numericAddress(const sockaddr* addr, socklen_t length) {
-  char host[NI_MAXHOST], port[NI_MAXSERV];
-  if (::getnameinfo(addr, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-    return "?";
-  return (addr->sa_family == AF_INET6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + port;
-}
-
-// A request head as far as it arrived: complete (status 0), or cut off with
-// the status that says why.
-struct RequestHead {
-  int status = 0;
-  std::string text;
-};
-
-// Where the head ends (past its blank line), or npos while it has not.
-std::size_t headEnd(const std::string& text) {
-  const std::size_t crlf = text.find("\r\n\r\n"), lf = text.find("\n\n");
-  return crlf < lf ? crlf + 4 : lf == std::string::npos ? lf : lf + 2;
-}
-
-RequestHead readHead(int fd, const ServerLimits& limits) {
-  RequestHead head;
-  const Clock::time_point deadline = Clock::now() + limits.timeout;
+// Reads and drops what has arrived, at most limit bytes; false once the peer closed or failed.
+bool drain(int fd, std::size_t& drained, std::size_t limit) {
   char chunk[4096];
-  while (headEnd(head.text) == std::string::npos && head.text.size() <= limits.maxRequestBytes) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
-      head.status = 408;
-      return head;
-    }
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) {
-      head.status = -1;  // the client went away: nobody to answer
-      return head;
-    }
-    head.text.append(chunk, static_cast<std::size_t>(n));
+  while (drained < limit) {
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+    if (n <= 0) return false;
+    drained += static_cast<std::size_t>(n);
   }
-  const std::size_t end = headEnd(head.text);
-  if (end == std::string::npos || end > limits.maxRequestBytes) head.status = 431;
-  return head;
+  return true;
 }
 
 }  // namespace
 
+BoxHttpServer::BoxHttpServer(const BoxStore& store, ServerLimits limits, RequestLog& log)
+    : store_(store), limits_(limits), log_(log), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+  if (epoll_ < 0) throw std::system_error(errno, std::generic_category(), "epoll_create1");
+}
+
 BoxHttpServer::~BoxHttpServer() {
+  while (!connections_.empty()) close(connections_.begin()->first);
   if (listener_ >= 0) ::close(listener_);
+  ::close(epoll_);
 }
 
 bool BoxHttpServer::listen(const std::string& address, std::string& error) {
-  const std::size_t colon = address.rfind(':');
-  std::string host = colon == std::string::npos ? "" : address.substr(0, colon);
-  const std::string port = colon == std::string::npos ? "" : address.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  int portNumber = -1;
-  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), portNumber);
-  if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos ||
-      ec != std::errc() || end != port.data() + port.size() || portNumber > 65535) {
-    error = "--listen takes HOST:PORT, got '" + address + "'";
-    return false;
-  }
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-    error = "cannot listen at " + address + ": " + ::gai_strerror(rc);
-    return false;
-  }
-  error = "cannot listen at " + address + ": no address";
-  for (addrinfo* a = found; a != nullptr && listener_ < 0; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    const int one = 1;
-    if (fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
-        ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 128) == 0) {
-      listener_ = fd;
-    } else {
-      error = "cannot listen at " + address + ": " + std::strerror(errno);
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  ::freeaddrinfo(found);
+  listener_ = openListener(address, address_, error);
   if (listener_ < 0) return false;
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
-  address_ = numericAddress(reinterpret_cast<sockaddr*>(&bound), length);
+  watch(listener_, 0, true);
+  setAccepting(true);
   return true;
 }
 
 void BoxHttpServer::serve(const std::atomic<bool>& stop) {
+  epoll_event events[256];
   while (!stop) {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
+    auto wait = kTick;
+    if (!deadlines_.empty())
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - Clock::now()),
+                        std::chrono::milliseconds(0), wait);
+    const int n = ::epoll_wait(epoll_, events, static_cast<int>(std::size(events)), static_cast<int>(wait.count()));
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[i].data.fd;
+      if (fd == listener_) {
+        acceptWaiting();
+      } else if (const auto it = connections_.find(fd); it != connections_.end()) {
+        onReady(fd, it->second, events[i].events);
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+      const int fd = deadlines_.begin()->second;
+      deadlines_.erase(deadlines_.begin());
+      onDeadline(fd, connections_.at(fd));
+    }
+    if (!accepting_ && now >= acceptPausedUntil_ && connections_.size() < static_cast<std::size_t>(limits_.maxConnections))
+      setAccepting(true);
+  }
+}
+
+void BoxHttpServer::acceptWaiting() {
+  while (connections_.size() < static_cast<std::size_t>(limits_.maxConnections)) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    const std::string from = numericAddress(reinterpret_cast<sockaddr*>(&peer), length);
-    const timeval sendLimit{static_cast<time_t>(limits_.timeout.count() / 1000),
-                            static_cast<suseconds_t>(limits_.timeout.count() % 1000 * 1000)};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-    if (active_ >= limits_.maxConnections) {
-      logLine(from + " 503 - too many connections");
-      respond(fd, 503, "busy\n");
-      closeGracefully(fd, std::chrono::milliseconds(0));  // what has arrived; the loop must not wait
+    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+        // Out of descriptors: the waiting connections stay queued until some close.
+        log_.write("qvr-box-server: cannot accept more connections: " + std::system_category().message(error));
+        acceptPausedUntil_ = Clock::now() + kTick;
+        setAccepting(false);
+      }
+      // A connection reset while it waited, or a signal: the next one may be fine.
+      if (error == ECONNABORTED || error == EINTR || error == EPROTO || error == EPERM) continue;
+      return;
+    }
+    const auto* addr = reinterpret_cast<const sockaddr*>(&peer);
+    std::string host = numericAddress(addr, length, false);
+    int& held = perPeer_[host];
+    if (held >= limits_.maxPerPeer) {
+      refuse(fd, numericAddress(addr, length));
       continue;
     }
-    ++active_;
-    try {
-      std::thread([this, fd, from] {
-        try {
-          handle(fd, from);
-        } catch (const std::exception& e) {
-          logLine(from + " - failed: " + e.what());
-        }
-        --active_;  // before the close that the client sees, so that it may come straight back
-        closeGracefully(fd, std::min(limits_.timeout, std::chrono::milliseconds(250)));
-      }).detach();
-    } catch (const std::system_error&) {
-      --active_;
-      logLine(from + " 503 - no thread for the connection");
-      respond(fd, 503, "busy\n");
-      closeGracefully(fd, std::chrono::milliseconds(0));
-    }
+    ++held;
+    Connection& c =
+        connections_.try_emplace(fd, numericAddress(addr, length), std::move(host), limits_.maxRequestBytes).first->second;
+    watch(fd, EPOLLIN, true);
+    setDeadline(fd, c, Clock::now() + limits_.timeout);
   }
-  while (active_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  setAccepting(false);  // at the bound: the rest wait in the backlog
 }
 
-void BoxHttpServer::handle(int fd, std::string peer) {
-  const RequestHead head = readHead(fd, limits_);
-  const std::string requestLine = head.text.substr(0, head.text.find_first_of("\r\n"));
-  // Logged before the answer goes out, so that whoever has the answer finds the line.
-  auto finish = [&](int status, const std::string& body, const std::string& note) {
-    logLine(peer + " " + (status > 0 ? std::to_string(status) : "-") + " \"" + printable(requestLine) + "\" " +
-            note);
-    if (status > 0) respond(fd, status, body);
-  };
-  if (head.status == 408) return finish(408, "request not received in time\n", "cut off: too slow");
-  if (head.status == 431) return finish(431, "request too large\n", "cut off: too large");
-  if (head.status < 0) return finish(0, "", "closed before a whole request");
-
-  const std::size_t space1 = requestLine.find(' ');
-  const std::size_t space2 = requestLine.find(' ', space1 + 1);
-  if (space1 != std::string::npos && requestLine.compare(0, space1, "GET") != 0)
-    return finish(405, "only GET is served\n", "not a GET request");
-  if (space2 == std::string::npos || requestLine.compare(space2 + 1, 7, "HTTP/1.") != 0)
-    return finish(400, "not an HTTP request\n", "not an HTTP/1 request line");
-  const BoxQuery query = parseBoxTarget(std::string_view(requestLine).substr(space1 + 1, space2 - space1 - 1));
-  if (query.status != 200) return finish(query.status, "refused, " + query.problem + "\n", query.problem);
-  const BoxAnswer answer = store_.answer(query.symbol, query.interval, query.boxesPerLine);
-  finish(answer.status, answer.body, answer.note);
+// A peer over its bound is answered at once and holds nothing: what it sent
+// so far is read, so that the close does not reset the answer away.
+void BoxHttpServer::refuse(int fd, const std::string& peer) {
+  log_.write(peer + " 503 - too many connections from this address");
+  std::size_t drained = 0;
+  drain(fd, drained, kMaxDrainBytes);
+  const std::string busy = response(503, "busy\n");
+  (void)::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(fd, SHUT_WR);
+  ::close(fd);
 }
 
-void BoxHttpServer::logLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(logMutex_);
-  log_ << line << std::endl;
+void BoxHttpServer::onReady(int fd, Connection& c, unsigned events) {
+  switch (c.stage) {
+    case Stage::Reading: {
+      char chunk[4096];
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+      if (n <= 0) {
+        logRequest(c, 0, "closed before a whole request");
+        return close(fd);
+      }
+      if (c.head.feed(std::string_view(chunk, static_cast<std::size_t>(n)))) answer(fd, c);
+      return;
+    }
+    case Stage::Writing:
+      if (events & (EPOLLERR | EPOLLHUP)) return close(fd);
+      return sendWaiting(fd, c);
+    case Stage::Closing:
+      if (!drain(fd, c.drained, kMaxDrainBytes) || c.drained >= kMaxDrainBytes) close(fd);
+      return;
+  }
+}
+
+void BoxHttpServer::onDeadline(int fd, Connection& c) {
+  if (c.stage != Stage::Reading) return close(fd);  // an answer not taken in time, or a linger over
+  logRequest(c, 408, "cut off: too slow");
+  c.out = response(408, "request not received in time\n");
+  c.stage = Stage::Writing;
+  setDeadline(fd, c, Clock::now() + limits_.timeout);
+  sendWaiting(fd, c);
+}
+
+void BoxHttpServer::answer(int fd, Connection& c) {
+  const int status = c.head.status();
+  BoxAnswer a;
+  if (status == 431) {
+    a = {431, "request too large\n", "cut off: too large"};
+  } else if (status == 505) {
+    a = {505, "only HTTP/1 is served\n", "not HTTP/1"};
+  } else if (status == 405) {
+    a = {405, "only GET is served\n", "not a GET request"};
+  } else if (status != 200) {
+    a = {400, "not an HTTP request\n", "not an HTTP/1 request line"};
+  } else if (const BoxQuery query = parseBoxTarget(c.head.target()); query.status != 200) {
+    a = {query.status, "refused, " + query.problem + "\n", query.problem};
+  } else {
+    a = store_.answer(query.symbol, query.interval, query.boxesPerLine);
+  }
+  logRequest(c, a.status, a.note);
+  c.out = response(a.status, a.body);
+  c.stage = Stage::Writing;
+  setDeadline(fd, c, Clock::now() + limits_.timeout);
+  sendWaiting(fd, c);
+}
+
+void BoxHttpServer::sendWaiting(int fd, Connection& c) {
+  while (!c.out.empty()) {
+    const ssize_t n = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return watch(fd, EPOLLOUT, false);
+    if (n <= 0) return close(fd);
+    c.out.erase(0, static_cast<std::size_t>(n));
+  }
+  startClosing(fd, c);
+}
+
+// Ends a connection so that the answer reaches the client: a close with
+// request bytes still unread would reset the connection and could discard the
+// answer. So the sending side is shut first, then what the client still sends
+// is read and dropped until it closes, for a short while and 64 KiB at most.
+void BoxHttpServer::startClosing(int fd, Connection& c) {
+  ::shutdown(fd, SHUT_WR);
+  c.stage = Stage::Closing;
+  watch(fd, EPOLLIN, false);
+  setDeadline(fd, c, Clock::now() + std::min<std::chrono::milliseconds>(limits_.timeout, kMaxLinger));
+}
+
+void BoxHttpServer::close(int fd) {
+  const auto it = connections_.find(fd);
+  deadlines_.erase({it->second.deadline, fd});
+  if (const auto peer = perPeer_.find(it->second.peerHost); --peer->second == 0) perPeer_.erase(peer);
+  connections_.erase(it);
+  ::close(fd);  // leaves the epoll set with it
+}
+
+void BoxHttpServer::setDeadline(int fd, Connection& c, Clock::time_point when) {
+  deadlines_.erase({c.deadline, fd});
+  c.deadline = when;
+  deadlines_.emplace(when, fd);
+}
+
+void BoxHttpServer::watch(int fd, unsigned events, bool added) {
+  epoll_event e{};
+  e.events = events;
+  e.data.fd = fd;
+  if (::epoll_ctl(epoll_, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &e) != 0)
+    throw std::system_error(errno, std::generic_category(), "epoll_ctl");
+}
+
+void BoxHttpServer::setAccepting(bool on) {
+  if (on == accepting_) return;
+  accepting_ = on;
+  watch(listener_, on ? unsigned{EPOLLIN} : 0u, false);
+}
+
+void BoxHttpServer::logRequest(const Connection& c, int status, const std::string& note) {
+  log_.write(c.peer + " " + (status > 0 ? std::to_string(status) : "-") + " \"" + printable(c.head.requestLine()) +
+             "\" " + note);
 }

@@ -14,7 +14,7 @@ const char* const kKindText[] = {
 
 }  // namespace
 
-const char* SuspectBars::check(const CsvBar& b, const std::string& where) {
+const char* SuspectBars::check(const HostBar& b, const std::string& where) {
   const bool earlier =
       hasPrevious_ && (b.date < previousDate_ || (b.date == previousDate_ && b.time < previousTime_));
   hasPrevious_ = true;

@@ -15,7 +15,7 @@ class SuspectBars {
  public:
   // Looks at the next bar, read at where ("FILE:LINE"). Returns what is
   // suspect about it (the first kind, in the order of the report), or null.
-  const char* check(const CsvBar& bar, const std::string& where);
+  const char* check(const HostBar& bar, const std::string& where);
 
   // One line per kind seen: "warning: N rows with KIND, the first at FILE:LINE".
   void report(std::ostream& out, const std::string& prefix) const;

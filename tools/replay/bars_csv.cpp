@@ -90,7 +90,7 @@ bool BarsCsvReader::readHeader(std::string& error) {
   return true;
 }
 
-bool BarsCsvReader::next(CsvBar& bar, std::string& error) {
+bool BarsCsvReader::next(HostBar& bar, std::string& error) {
   std::string line;
   while (std::getline(in_, line)) {
     ++lineNumber_;
@@ -100,7 +100,7 @@ bool BarsCsvReader::next(CsvBar& bar, std::string& error) {
       error = where() + "expected " + std::to_string(fieldCount_) + " fields, found " + std::to_string(fields.size());
       return false;
     }
-    CsvBar b;
+    HostBar b;
     b.bar = ++rowNumber_;
     for (size_t i = 0; i < fields.size(); ++i) {
       const int c = columnOf_[i];

@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
-struct CsvBar {
-  int bar = 0;
-  int date = 0;
-  int time = 0;
-  double open = 0, high = 0, low = 0, close = 0, volume1 = 0, volume2 = 0;
-};
+#include "host_bar.h"
+
 
 // Reads bars from a CSV with the header date,time,open,high,low,close,volume1,volume2
 // (any order; an optional bar column, otherwise the row number from 1; a lone
@@ -21,7 +17,7 @@ class BarsCsvReader {
   BarsCsvReader(std::istream& in, std::string fileName);
   bool readHeader(std::string& error);
   // Next bar: true with bar filled, false at the end or on error (error non-empty).
-  bool next(CsvBar& bar, std::string& error);
+  bool next(HostBar& bar, std::string& error);
   // "FILE:LINE" of the line read last.
   std::string location() const;
   const std::string& fileName() const { return fileName_; }

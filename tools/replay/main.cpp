@@ -14,7 +14,8 @@
 #include "bars_csv.h"
 #include "catalog_listing.h"
 #include "core/catalog.h"
-#include "library.h"
+#include "library_calls.h"
+#include "standard_output.h"
 #include "options.h"
 #include "output_columns.h"
 #include "progress.h"
@@ -65,7 +66,7 @@ bool openBars(const std::string& path, BarsInput& input) {
 // Feeds bar, then every further bar, to the replayer; stops with the
 // reader's error at a bad line, or with --strict at a suspect one. Suspect
 // rows are told of on standard error, one line per kind.
-Outcome replayBars(const Options& o, BarsCsvReader& reader, CsvBar bar, Replayer& replayer) {
+Outcome replayBars(const Options& o, BarsCsvReader& reader, HostBar bar, Replayer& replayer) {
   replayer.writeHeaders();
   Progress progress(stderrIsTerminal());
   SuspectBars suspects;
@@ -87,7 +88,7 @@ Outcome replayBars(const Options& o, BarsCsvReader& reader, CsvBar bar, Replayer
 }
 
 Outcome runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader,
-                  const CsvBar& first) {
+                  const HostBar& first) {
   const qvr::KeyInfo* key = qvr::findKey(build, o.key.c_str());
   std::vector<OutputColumn> columns;
   std::vector<std::pair<int, double>> params;
@@ -104,7 +105,7 @@ Outcome runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, Bar
 }
 
 Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader,
-               const CsvBar& first) {
+               const HostBar& first) {
   const std::filesystem::path dir(o.allDirectory);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -155,7 +156,7 @@ Outcome run(const Options& o) {
   std::string error;
   if (!reader.readHeader(error)) return fail(error);
   // Nothing is written, and no file made, for a file without bars.
-  CsvBar first;
+  HostBar first;
   if (!reader.next(first, error)) return fail(error.empty() ? "no bars in " + input.name : error);
 
   QvrLibrary lib;

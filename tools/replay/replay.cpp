@@ -63,9 +63,9 @@ void Replayer::writeHeaders() {
   }
 }
 
-void Replayer::feed(const CsvBar& bar) {
+void Replayer::feed(const HostBar& bar) {
   for (int call = 1; call <= calls_; ++call) {
-    const CsvBar b = formingBar(bar, call, calls_);
+    const HostBar b = formingBar(bar, call, calls_);
     for (const KeyReplay& r : replays_)
       lib_.setBar(r.id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
   }

@@ -7,7 +7,7 @@
 
 #include "bars_csv.h"
 #include "core/catalog.h"
-#include "library.h"
+#include "library_calls.h"
 #include "options.h"
 #include "output_columns.h"
 
@@ -37,7 +37,7 @@ class Replayer {
   bool add(const std::string& key, const std::string& symbol, const std::vector<std::pair<int, double>>& params,
            std::vector<OutputColumn> columns, std::ostream& out);
   void writeHeaders();
-  void feed(const CsvBar& bar);
+  void feed(const HostBar& bar);
   const std::vector<KeyReplay>& replays() const { return replays_; }
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bars_csv.h"
+#include "host_bar.h"
 
 // What a live host sends at call `call` (1..calls) while bar b is still forming:
 // the close moved call/calls of the way from the open to the bar's close, the
@@ -8,4 +8,4 @@
 // both volumes scaled by call/calls. The last call sends the bar itself, so the
 // final values are exactly the bar's. Every call keeps the bar's number, date
 // and time, so all but the first update the newest bar.
-CsvBar formingBar(const CsvBar& b, int call, int calls);
+HostBar formingBar(const HostBar& b, int call, int calls);

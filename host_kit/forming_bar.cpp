@@ -1,9 +1,9 @@
 #include "forming_bar.h"
 
-CsvBar formingBar(const CsvBar& b, int call, int calls) {
+HostBar formingBar(const HostBar& b, int call, int calls) {
   if (call >= calls) return b;
   const double part = static_cast<double>(call) / calls;
-  CsvBar f = b;
+  HostBar f = b;
   f.close = b.open + (b.close - b.open) * part;
   f.high = f.close > b.open ? f.close : b.open;
   f.low = f.close < b.open ? f.close : b.open;

@@ -1,15 +1,18 @@
 // Runs one box download as a host does: loads a library, creates a SWINGRSI
 // instance for the symbol, requests the download (parameter 3) with the interval
 // (parameter 4) and feeds one bar, whose calculation downloads the boxes. Prints
-// the set-bar result and the boxes read back through the outputs, for
-// box_download_test.py. The server comes from QVR_BOX_SERVER.
+// the set-bar result, the boxes read back through the outputs and how long the
+// set-bar call took, for box_download_test.py (Windows) and
+// hostile_download_test.py (both platforms). The server comes from
+// QVR_BOX_SERVER, the deadline from QVR_BOX_DEADLINE_MS.
 //
 // usage: box_download_host LIBRARY BOX_COUNT SYMBOL_HEX INTERVAL
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "download_report.h"
-#include "library.h"
+#include "library_calls.h"
 
 int main(int argc, char** argv) {
   std::string symbol;
@@ -33,7 +36,9 @@ int main(int argc, char** argv) {
   }
   lib.setParameter(id, 3, 1.0);
   lib.setParameter(id, 4, interval);
+  const auto start = std::chrono::steady_clock::now();
   const int result = lib.setBar(id, 1, 20240102, 930, 10.0, 11.0, 9.0, 10.5, 100.0, 50.0);
+  const auto took = std::chrono::steady_clock::now() - start;
 
   // Outputs 3 + 4k to 6 + 4k: marker, level 3, level 2 and level 1 of box k + 1.
   std::vector<ReportedBox> boxes(static_cast<std::size_t>(boxCount));
@@ -43,5 +48,7 @@ int main(int argc, char** argv) {
     for (int l = 0; l < 3; ++l) b.levels[l] = lib.value(id, 6 + 4 * k - l);
   }
   printReport(result, boxes);
+  std::printf("elapsed_ms %lld\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   return 0;
 }

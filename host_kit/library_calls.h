@@ -2,16 +2,23 @@
 
 #include <string>
 
-// The seven entry points of a loaded QVRIndicators library.
+#include "host_bar.h"
+#include "qvr/indicators.h"
+
+// The seven entry points of a loaded QVRIndicators library, of the types the
+// public header declares.
 struct QvrLibrary {
-  int (*init)(const char*, const char*, const char*) = nullptr;
-  int (*setBar)(int, int, int, int, double, double, double, double, double, double) = nullptr;
-  int (*setBarNoCalc)(int, int, int, int, double, double, double, double, double, double) = nullptr;
-  int (*setParameter)(int, int, double) = nullptr;
-  double (*value)(int, int) = nullptr;
-  const char* (*error)(int) = nullptr;
-  double (*test)() = nullptr;
+  decltype(&QVR_IndicatorInit) init = nullptr;
+  decltype(&QVR_IndicatorSetBar) setBar = nullptr;
+  decltype(&QVR_IndicatorSetBarNoCalc) setBarNoCalc = nullptr;
+  decltype(&QVR_IndicatorSetParameter) setParameter = nullptr;
+  decltype(&QVR_IndicatorValue) value = nullptr;
+  decltype(&QVR_IndicatorError) error = nullptr;
+  decltype(&QVR_IndicatorTest) test = nullptr;
 };
+
+// Sends b to instance id (with calculation, or stored only).
+int feed(const QvrLibrary& lib, int id, const HostBar& b, bool calculate = true);
 
 // Loads the library at path and resolves all seven functions. On failure returns
 // false with a one-line reason in error.
@@ -29,6 +36,3 @@ std::string programDirectory();
 // installedDirectory relative to <dir> with a trailing separator), the first that
 // exists; the build tree's path when neither does, for the error to name.
 std::string defaultLibraryPath(const std::string& buildName, const std::string& installedDirectory);
-
-// Makes standard output write its bytes unchanged (no CR before LF on Windows).
-void useBinaryStandardOutput();

@@ -1,4 +1,4 @@
-#include "indicators/swing_range.h"
+#include "components/swing_range.h"
 
 namespace qvr {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the Windows download clients share: reading their arguments and printing
+// What the download clients share: reading their arguments and printing
 // the result and the boxes in the form box_download_test.py reads.
 
 #include <charconv>

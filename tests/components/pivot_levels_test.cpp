@@ -1,4 +1,4 @@
-#include "indicators/pivot_levels.h"
+#include "components/pivot_levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,7 @@
-#include "library.h"
+#include "library_calls.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
-
-#include <cstdio>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -87,9 +83,7 @@ std::string defaultLibraryPath(const std::string& buildName, const std::string& 
   return !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec) ? installed : beside;
 }
 
-void useBinaryStandardOutput() {
-#ifdef _WIN32
-  // Text mode would turn each line feed into CR LF; the output is the same bytes everywhere.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+int feed(const QvrLibrary& lib, int id, const HostBar& b, bool calculate) {
+  const auto call = calculate ? lib.setBar : lib.setBarNoCalc;
+  return call(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
 }

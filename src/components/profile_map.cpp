@@ -1,4 +1,4 @@
-#include "indicators/profile_map.h"
+#include "components/profile_map.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-CsvBar bar(double open, double high, double low, double close) {
-  CsvBar b;
+HostBar bar(double open, double high, double low, double close) {
+  HostBar b;
   b.bar = 12;
   b.date = 20240102;
   b.time = 1030;
@@ -18,7 +18,7 @@ CsvBar bar(double open, double high, double low, double close) {
   return b;
 }
 
-void expectSameBar(const CsvBar& a, const CsvBar& b) {
+void expectSameBar(const HostBar& a, const HostBar& b) {
   EXPECT_EQ(a.bar, b.bar);
   EXPECT_EQ(a.date, b.date);
   EXPECT_EQ(a.time, b.time);
@@ -32,13 +32,13 @@ void expectSameBar(const CsvBar& a, const CsvBar& b) {
 
 TEST(FormingBar, LastCallIsTheBarItself) {
   // 0.1 steps do not add up exactly; the last call must not depend on that.
-  const CsvBar b = bar(0.1, 0.75, 0.05, 0.7);
+  const HostBar b = bar(0.1, 0.75, 0.05, 0.7);
   for (int calls : {1, 2, 3, 7, 10}) expectSameBar(formingBar(b, calls, calls), b);
 }
 
 TEST(FormingBar, RisingBarWidensUpwardFromTheOpen) {
-  const CsvBar b = bar(10, 15, 9, 14);
-  const CsvBar first = formingBar(b, 1, 4);
+  const HostBar b = bar(10, 15, 9, 14);
+  const HostBar first = formingBar(b, 1, 4);
   EXPECT_EQ(first.bar, 12);
   EXPECT_EQ(first.date, 20240102);
   EXPECT_EQ(first.time, 1030);
@@ -48,7 +48,7 @@ TEST(FormingBar, RisingBarWidensUpwardFromTheOpen) {
   EXPECT_EQ(first.low, 10);
   EXPECT_EQ(first.volume1, 75);
   EXPECT_EQ(first.volume2, 22.5);
-  const CsvBar third = formingBar(b, 3, 4);
+  const HostBar third = formingBar(b, 3, 4);
   EXPECT_EQ(third.close, 13);
   EXPECT_EQ(third.high, 13);
   EXPECT_EQ(third.low, 10);
@@ -56,18 +56,18 @@ TEST(FormingBar, RisingBarWidensUpwardFromTheOpen) {
 }
 
 TEST(FormingBar, FallingBarWidensDownward) {
-  const CsvBar f = formingBar(bar(20, 21, 15, 16), 1, 2);
+  const HostBar f = formingBar(bar(20, 21, 15, 16), 1, 2);
   EXPECT_EQ(f.close, 18);
   EXPECT_EQ(f.high, 20);
   EXPECT_EQ(f.low, 18);
 }
 
 TEST(FormingBar, RangeNeverNarrowsAcrossCalls) {
-  const CsvBar b = bar(50, 58, 41, 43.25);
+  const HostBar b = bar(50, 58, 41, 43.25);
   const int calls = 9;
-  CsvBar previous = formingBar(b, 1, calls);
+  HostBar previous = formingBar(b, 1, calls);
   for (int i = 2; i <= calls; ++i) {
-    const CsvBar f = formingBar(b, i, calls);
+    const HostBar f = formingBar(b, i, calls);
     EXPECT_GE(f.high, previous.high) << i;
     EXPECT_LE(f.low, previous.low) << i;
     EXPECT_GE(f.volume1, previous.volume1) << i;
