@@ -6,33 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "bar_stamps.h"
+#include "bar_rows.h"
 #include "core/indicator.h"
-#include "forming_bar.h"
-#include "host_bar.h"
 #include "instances.h"
 #include "qvr/engine.h"
 #include "suspect_bars.h"
 
 namespace qvr::engine {
-
-// The order key of a date and time, as date_time_instants in frame.py makes it.
-inline int64_t orderKey(int32_t date, int32_t time) {
-  return static_cast<int64_t>(date) * (int64_t{1} << 32) + (static_cast<int64_t>(time) - INT32_MIN);
-}
-
-// Call `call` of `calls` while bar b forms, by the hosts' forming-bar step.
-inline BarInput formingCall(const BarInput& b, int call, int calls) {
-  const HostBar f = formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, call,
-                               calls);
-  return {f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2};
-}
-
-// Row `row` of the bars as bar number `bar`, its date and time from its stamp where there are stamps.
-inline BarInput barAt(const QVR_EngineBars& b, int64_t row, int32_t bar) {
-  const DateTime at = b.stamp != nullptr ? wallClock(b.stamp[row]) : DateTime{b.date[row], b.time[row]};
-  return {bar, at.date, at.time, b.open[row], b.high[row], b.low[row], b.close[row], b.volume1[row], b.volume2[row]};
-}
 
 // A group being fed: whether its instances were made (at its first row; null
 // after it where one could not be made, and once freed after its last row), its
@@ -74,20 +54,20 @@ struct Feed {
 
 // What the feed of a row asks, as a run of lanes firstLane.. reads it from the job.
 struct Rules {
-  Rules(const QVR_EngineJob& job, int32_t firstLane)
-      : rows(job.rows), instant(job.instant), bars(job.bars), lanes(job.lanes + firstLane), calls(job.calls),
-        inOrder(job.inOrder != 0), tallied(job.tallied != 0 && firstLane == 0), noted(firstLane == 0),
-        masked(job.warmup == QVR_ENGINE_WARMUP_NAN) {}
+  Rules(const QVR_EngineJob& job, int32_t firstLane, int32_t laneCount)
+      : rows(job.rows), instant(job.instant), bars(job.bars), lanes(job.lanes + firstLane), laneCount(laneCount),
+        calls(job.calls), inOrder(job.inOrder != 0), tallied(job.tallied != 0 && firstLane == 0),
+        noted(firstLane == 0), masked(job.warmup == QVR_ENGINE_WARMUP_NAN) {}
 
   const int64_t* rows;
   const int64_t* instant;
   QVR_EngineBars bars;
   const QVR_EngineLane* lanes;
-  int32_t laneCount = 0;
+  int32_t laneCount;
   int32_t calls;
   bool inOrder;
-  bool tallied;  // the first lanes' runs count the suspect rows and note bars out of order
-  bool noted;
+  bool tallied;  // the runs of the first lanes count the suspect rows,
+  bool noted;    // and note the bars out of order
   bool masked;
 };
 
@@ -119,8 +99,7 @@ class Run {
   // out of order: the other lanes are fed the same rows.
   void run(Scratch& scratch) noexcept {
     // Read once: the calls into the instances might, for all the compiler knows, change the job.
-    Rules rules(job_, firstLane_);
-    rules.laneCount = laneCount_;
+    const Rules rules(job_, firstLane_, laneCount_);
     if (groups_.size() == 1) {
       feedOneGroup(rules);
       return;
