@@ -139,13 +139,22 @@ def _times(frame, found, instants=True, wall=False):
         i = int(np.argmax(stamps.isna()))
         raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
     instants = stamps.asi8
-    # The wall clock of an aware stamp by pandas' vectorised conversion.
-    local = stamps.tz_localize(None) if stamps.tz is not None else stamps
     if wall:
-        return None, None, instants, local.asi8
+        return None, None, instants, instants if stamps.tz is None else _wall_clock(stamps)
+    local = stamps.tz_localize(None) if stamps.tz is not None else stamps
     date = (local.year * 10000 + local.month * 100 + local.day).to_numpy(dtype=np.int32)
     time = (local.hour * 100 + local.minute).to_numpy(dtype=np.int32)
     return date, time, instants, None
+
+
+def _wall_clock(stamps):
+    """The int64 wall-clock nanoseconds of zone-aware stamps, by pandas' vectorised conversion: once for each
+    run of equal stamps where the runs are long (a market frame repeats each bar time for every symbol)."""
+    utc = stamps.asi8
+    starts = np.flatnonzero(np.concatenate(([True], utc[1:] != utc[:-1]))) if len(utc) else utc
+    if len(starts) * 4 > len(utc):
+        return stamps.tz_localize(None).asi8
+    return np.repeat(stamps[starts].tz_localize(None).asi8, np.diff(np.append(starts, len(utc))))
 
 
 def _volumes(frame, found, volume_split):

@@ -34,6 +34,10 @@ def assert_same_bits(test, want, have):
     test.assertEqual(bad.size, 0, f"first difference at row, column {bad[:1].tolist()}")
 
 
+# The keys whose outputs follow the bars' dates.
+DATED_KEYS = ("STATICPCL", "VIXDIFF")
+
+
 def walk(n):
     """n bars of a random walk, a minute apart."""
     close = 100 + np.cumsum(np.random.default_rng(1).normal(0, 0.3, n))
@@ -166,10 +170,28 @@ class Timestamps(SameBits):
                 fields = frame.reset_index(drop=True).assign(
                     date=(local.year * 10000 + local.month * 100 + local.day).to_numpy(np.int32),
                     time=(local.hour * 100 + local.minute).to_numpy(np.int32))
-                # VEGA reads every bar's date and time.
-                for key in ("VEGA", "FLOATPCL"):
-                    self.assertSameBits(qvr.run(frame, key, warmup="keep").reset_index(drop=True),
-                                        qvr.run(fields, key, warmup="keep", sort=True))
+                # Keys that read each bar's date (no key reads the time: tests/engine holds the engine's times
+                # to the calendar's).
+                for key in DATED_KEYS:
+                    self.assertSameBits(qvr.run(frame, key, params=TEST_PARAMS.get(key), warmup="keep")
+                                        .reset_index(drop=True),
+                                        qvr.run(fields, key, params=TEST_PARAMS.get(key), warmup="keep", sort=True))
+
+    def test_repeated_aware_stamps_across_a_clock_change(self):
+        # Every bar time once for each of three symbols, through the nights the clocks go forward and back. Where
+        # they go back, the wall clock repeats an hour: the frame of integer columns is then sorted by it, which
+        # changes the order of bars within that day only, and STATICPCL's levels follow the days alone.
+        for start, keys in (("2024-03-10 00:30", DATED_KEYS), ("2024-11-03 00:30", ("STATICPCL",))):
+            stamps = pd.date_range(start, periods=200, freq="1min", tz="America/New_York").repeat(3)
+            bars = walk(len(stamps)).assign(symbol=np.tile(["A", "B", "C"], 200))
+            local = stamps.tz_localize(None)
+            fields = bars.assign(date=(local.year * 10000 + local.month * 100 + local.day).to_numpy(np.int32),
+                                 time=(local.hour * 100 + local.minute).to_numpy(np.int32))
+            stamped = bars.drop(columns=["date", "time"]).assign(datetime=stamps)
+            for key in keys:
+                with self.subTest(start=start, key=key):
+                    options = dict(by="symbol", params=TEST_PARAMS.get(key), warmup="keep")
+                    self.assertSameBits(qvr.run(stamped, key, **options), qvr.run(fields, key, sort=True, **options))
 
     def test_stamps_in_a_column_and_grouped(self):
         frame = market([200, 130, 40], categorical=True)
@@ -178,8 +200,9 @@ class Timestamps(SameBits):
                                     format="%Y%m%d%H%M").dt.tz_localize("Europe/Berlin"))
         for workers in (1, 3):
             with self.subTest(workers=workers):
-                self.assertSameBits(qvr.run(stamped, "VEGA", by="symbol", workers=workers),
-                                    qvr.run(frame, "VEGA", by="symbol", workers=workers))
+                for key in DATED_KEYS:
+                    self.assertSameBits(qvr.run(stamped, key, by="symbol", workers=workers),
+                                        qvr.run(frame, key, by="symbol", workers=workers))
 
 
 class Entry(unittest.TestCase):
