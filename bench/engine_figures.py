@@ -146,7 +146,7 @@ def main():
                   f"{' / '.join(map(str, counts))} workers (targets: at most 1.15 on 1, 1.25 on 4); its speed-up from "
                   f"1 to 4 workers is {scaling:.2f} of the integer columns' (target: at least 0.9). The dates and "
                   "times are made from the stamps on the engine's threads; the zone-aware stamps' wall clock comes "
-                  "from pandas' vectorised conversion, on one thread.", ""]
+                  "from pandas' vectorised conversion, on one thread, once for each run of equal stamps.", ""]
 
     g = measure("grids")
     lines += ["### Parameter grids: 16 sets of RATIO over one symbol of 1,000,000 bars", "",
