@@ -95,19 +95,17 @@ class Plan:
         self.build = build
         given = [(k, self.info.param(k), v) for k, v in dict(params or {}).items()]
         self.indexes = [p.index for _, p, _ in given]
-        axes = []  # each parameter's values as given
+        labels, axes = [], []  # each parameter's values as given, and as the library takes them
         for k, p, v in given:
             values = [x.item() if isinstance(x, np.generic) else x for x in np.asarray(v).ravel()] if _swept(v) else [v]
             if not values:
                 raise BarsError(f"parameter {k!r}: an empty sweep gives no parameter set")
-            for x in values:
-                to_double(f"parameter {k!r}", x)
-            axes.append(values)
+            labels.append(values)
+            axes.append([to_double(f"parameter {k!r}", x) for x in values])
         swept = [_swept(v) for _, _, v in given]
         self.swept = [p.name for (_, p, _), s in zip(given, swept) if s]
-        grid = list(itertools.product(*axes))
-        self.values = [[float(x) for x in row] for row in grid]
-        self.sets = [tuple(x for x, s in zip(row, swept) if s) for row in grid]
+        self.values = list(itertools.product(*axes))
+        self.sets = [tuple(x for x, s in zip(row, swept) if s) for row in itertools.product(*labels)]
         chosen = outputs if outputs is not None else [c.index for c in self.info.columns]
         self.columns = [self.info.column(o) for o in chosen]
         self.calls = forming_calls(updates)
