@@ -146,22 +146,71 @@ class Run {
   // Every position is the one group's, in order. Where the rows are the
   // positions, each block of them is first checked at once, in fewer steps than
   // row by row: a block whose bar times rise and whose bars are all plain is fed
-  // without the checks of each row.
+  // straight to the group's instances, where they could all be made.
   void feedOneGroup(const Rules& rules) {
     constexpr int64_t kBlock = 256;
     FedGroup& group = groups_[0];
     const bool blocks = rules.rows == nullptr && positions_ == nullptr;
     for (int64_t from = 0; from < rows_; from += kBlock) {
       const int64_t to = std::min(rows_, from + kBlock);
-      if (blocks && !group.stopped && clean(rules, group, from, to)) {
-        for (int64_t p = from; p < to; ++p) feedLast<false>(rules, p, 0);
-        if (rules.inOrder) {
-          group.previousKey = keyOf(rules, to - 1);
-          group.previousPosition = to - 1;
-        }
+      if (blocks && !group.stopped && clean(rules, group, from, to) && madeAll(from)) {
+        feedBlock(rules, group, from, to);
+        if (group.left == 0) freeAll();
       } else {
         for (int64_t p = from; p < to; ++p) feedLast(rules, at(p), 0);
       }
+    }
+  }
+
+  // Whether the one group has all its instances, made at its first row (position `first`) where not yet.
+  bool madeAll(int64_t first) {
+    FedGroup& group = groups_[0];
+    if (!group.made) {
+      group.made = true;
+      for (int32_t l = 0; l < laneCount_; ++l) instances_[l] = made(codes_[first], firstLane_ + l);
+    }
+    for (int32_t l = 0; l < laneCount_; ++l)
+      if (!instances_[l]) return false;
+    return true;
+  }
+
+  void freeAll() {
+    for (std::unique_ptr<Indicator>& instance : instances_) instance.reset();
+  }
+
+  // Rows from..to-1 of the one group, known to be in time order and plain, to its instances: with one lane,
+  // everything the rows need read before them, where the calls into the instance cannot change it.
+  [[gnu::flatten]] void feedBlock(const Rules& rules, FedGroup& g, int64_t from, int64_t to) {
+    const QVR_EngineBars bars = rules.bars;
+    const int64_t firstBar = g.bars + 1 - from;
+    if (rules.laneCount == 1) {
+      Indicator& ind = *instances_[0];
+      const QVR_EngineLane lane = rules.lanes[0];
+      const int calls = rules.calls;
+      const bool masked = rules.masked;
+      for (int64_t r = from; r < to; ++r) {
+        const BarInput b = barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r));
+        for (int call = 1; call < calls; ++call) ind.setBar(formingCall(b, call, calls), true);
+        ind.setBar(b, true);
+        for (int32_t j = 0; j < lane.outputCount; ++j) {
+          const int index = lane.outputs[j];
+          lane.out[j * lane.outStride + r] = masked && !ind.outputDefined(index)
+                                                 ? std::numeric_limits<double>::quiet_NaN()
+                                                 : ind.value(index);
+        }
+      }
+    } else {
+      const std::unique_ptr<Indicator>* const instances = instances_.data();
+      for (int64_t r = from; r < to; ++r) {
+        feedLanes(rules, instances, barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r)),
+                  r);
+      }
+    }
+    g.bars += to - from;
+    g.left -= to - from;
+    if (rules.inOrder) {
+      g.previousKey = keyOf(rules, to - 1);
+      g.previousPosition = to - 1;
     }
   }
 
@@ -191,7 +240,6 @@ class Run {
   }
 
   // Feeds the position to group g's instances, then frees them after its last.
-  template <bool kChecked = true>
   void feedLast(const Rules& rules, int64_t position, size_t g) {
     FedGroup& group = groups_[g];
     std::unique_ptr<Indicator>* const instances = &instances_[g * static_cast<size_t>(laneCount_)];
@@ -199,20 +247,18 @@ class Run {
       group.made = true;
       for (int32_t l = 0; l < laneCount_; ++l) instances[l] = made(codes_[position], firstLane_ + l);
     }
-    if (!group.stopped) feed<kChecked>(rules, position, group, instances);
+    if (!group.stopped) feed(rules, position, group, instances);
     if (--group.left == 0 || group.stopped) {
       for (int32_t l = 0; l < laneCount_; ++l) instances[l].reset();
     }
   }
 
   // All its steps inlined (the compiler would call the bar feed, the bar's making and the checks).
-  // Without kChecked, the row's time order and suspect kinds are known to need no note.
-  template <bool kChecked>
   [[gnu::flatten]] void feed(const Rules& rules, int64_t position, FedGroup& g, std::unique_ptr<Indicator>* instances) {
     const int64_t row = rules.rows != nullptr ? rules.rows[position] : position;
     const int32_t bar = rules.bars.bar != nullptr ? rules.bars.bar[row] : static_cast<int32_t>(g.bars + 1);
     const BarInput b = barAt(rules.bars, row, bar);
-    if (kChecked && rules.inOrder) {
+    if (rules.inOrder) {
       const int64_t key = rules.instant != nullptr ? rules.instant[row] : orderKey(b.date, b.time);
       if (g.bars > 0 && key <= g.previousKey) {
         g.stopped = true;
@@ -225,8 +271,14 @@ class Run {
       g.previousKey = key;
       g.previousPosition = position;
     }
-    if (kChecked && rules.tallied) tallySuspects(tally_, b, row);
+    if (rules.tallied) tallySuspects(tally_, b, row);
     ++g.bars;
+    feedLanes(rules, instances, b, row);
+  }
+
+  // Bar b, of row `row`, to each lane's instance (where it was made), and each one's outputs after it.
+  static void feedLanes(const Rules& rules, const std::unique_ptr<Indicator>* instances, const BarInput& b,
+                        int64_t row) {
     for (int32_t l = 0; l < rules.laneCount; ++l) {
       Indicator* const ind = instances[l].get();
       if (ind == nullptr) continue;

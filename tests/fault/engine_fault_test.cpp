@@ -13,23 +13,26 @@
 namespace qvr {
 namespace {
 
-constexpr int kGroups = 3, kRows = 60, kOutputs = 2;
+constexpr int kRows = 600, kOutputs = 2;
 
+// A call over kRows rows of `groups` interleaved groups (1: a lone group, without codes), each group's bar
+// times rising.
 struct Call {
+  int groups;
   std::vector<int32_t> date, time, codes;
   std::vector<double> open, high, low, close, volume;
   int32_t outputs[kOutputs] = {0, 1};
   std::vector<double> out = std::vector<double>(kOutputs * kRows, -7.0);
-  const char* symbols[kGroups] = {"A", "B", "C"};
+  const char* symbols[3] = {"A", "B", "C"};
   QVR_EngineLane lane{};
   QVR_EngineJob job{};
 
-  Call() {
+  explicit Call(int groupCount) : groups(groupCount) {
     for (int r = 0; r < kRows; ++r) {
       const double price = 100 + (r * 37 % 11) * 0.25;
       date.push_back(20240102);
-      time.push_back(930 + r / kGroups);
-      codes.push_back(r % kGroups);
+      time.push_back(r / groups);
+      codes.push_back(r % groups);
       open.push_back(price);
       high.push_back(price + 1);
       low.push_back(price - 1);
@@ -45,9 +48,9 @@ struct Call {
     job.lanes = &lane;
     job.laneCount = 1;
     job.symbols = symbols;
-    job.codes = codes.data();
+    job.codes = groups > 1 ? codes.data() : nullptr;
     job.codeBytes = 4;
-    job.groupCount = kGroups;
+    job.groupCount = groups;
     job.positions = kRows;
     job.bars = {nullptr, date.data(), time.data(), nullptr, open.data(), high.data(), low.data(), close.data(),
                 volume.data(), volume.data()};
@@ -59,13 +62,14 @@ struct Call {
   }
 };
 
-TEST(EngineFaults, ACallFeedsWholeGroupsOrNothing) {
-  Call whole;
+// With each allocation of a call in turn failing, until a call needs no more than were let through.
+void feedWhileMemoryRunsOut(int groups) {
+  Call whole(groups);
   ASSERT_EQ(QVR_EngineRun(&whole.job), QVR_ENGINE_FED);
   ASSERT_EQ(whole.job.uncreated, 0);
   bool succeeded = false;
   for (long k = 0; k < 1000 && !succeeded; ++k) {
-    Call call;
+    Call call(groups);
     fault::failAfter(k);
     const int result = QVR_EngineRun(&call.job);
     const long attempts = fault::attempted();
@@ -78,10 +82,10 @@ TEST(EngineFaults, ACallFeedsWholeGroupsOrNothing) {
     ASSERT_EQ(result, QVR_ENGINE_FED) << "allocation " << k;
     // Each group's rows hold the whole run's values, or its instance was not made and they are untouched or 0.
     int unfed = 0;
-    for (int g = 0; g < kGroups; ++g) {
+    for (int g = 0; g < groups; ++g) {
       bool same = true, untouched = true;
       for (int j = 0; j < kOutputs; ++j) {
-        for (int r = g; r < kRows; r += kGroups) {
+        for (int r = g; r < kRows; r += groups) {
           const double have = call.out[j * kRows + r], want = whole.out[j * kRows + r];
           same &= std::memcmp(&have, &want, sizeof have) == 0;
           untouched &= have == -7.0 || have == 0.0;
@@ -94,6 +98,13 @@ TEST(EngineFaults, ACallFeedsWholeGroupsOrNothing) {
     EXPECT_EQ(call.job.uncreated > 0, !succeeded) << "allocation " << k;
   }
   EXPECT_TRUE(succeeded) << "a call needs over 1000 allocations";
+}
+
+TEST(EngineFaults, ACallFeedsWholeGroupsOrNothing) {
+  for (const int groups : {3, 1}) {
+    SCOPED_TRACE(groups);
+    feedWhileMemoryRunsOut(groups);
+  }
 }
 
 }  // namespace
