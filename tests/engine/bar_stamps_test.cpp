@@ -30,7 +30,7 @@ TEST(BarStamps, DatesAndTimesAreTheCalendars) {
   std::vector<int64_t> stamps = {0, -1, 1};
   // Each minute's first and last nanosecond through days at the epoch, leap days, century turns and the ends.
   for (const int64_t day : {int64_t{0}, int64_t{-1}, int64_t{11016}, int64_t{-25508}, int64_t{47540}, int64_t{-106751},
-                            int64_t{106750}, int64_t{10956}, int64_t{-719468} / 3}) {
+                            int64_t{106750}, int64_t{10956}, int64_t{-36524}}) {
     for (int64_t minute = 0; minute < 1440; ++minute) {
       stamps.push_back(day * kDay + minute * kMinute);
       stamps.push_back(day * kDay + (minute + 1) * kMinute - 1);
