@@ -178,34 +178,11 @@ class Run {
     for (std::unique_ptr<Indicator>& instance : instances_) instance.reset();
   }
 
-  // Rows from..to-1 of the one group, known to be in time order and plain, to its instances: with one lane,
-  // everything the rows need read before them, where the calls into the instance cannot change it.
-  [[gnu::flatten]] void feedBlock(const Rules& rules, FedGroup& g, int64_t from, int64_t to) {
-    const QVR_EngineBars bars = rules.bars;
-    const int64_t firstBar = g.bars + 1 - from;
-    if (rules.laneCount == 1) {
-      Indicator& ind = *instances_[0];
-      const QVR_EngineLane lane = rules.lanes[0];
-      const int calls = rules.calls;
-      const bool masked = rules.masked;
-      for (int64_t r = from; r < to; ++r) {
-        const BarInput b = barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r));
-        for (int call = 1; call < calls; ++call) ind.setBar(formingCall(b, call, calls), true);
-        ind.setBar(b, true);
-        for (int32_t j = 0; j < lane.outputCount; ++j) {
-          const int index = lane.outputs[j];
-          lane.out[j * lane.outStride + r] = masked && !ind.outputDefined(index)
-                                                 ? std::numeric_limits<double>::quiet_NaN()
-                                                 : ind.value(index);
-        }
-      }
-    } else {
-      const std::unique_ptr<Indicator>* const instances = instances_.data();
-      for (int64_t r = from; r < to; ++r) {
-        feedLanes(rules, instances, barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r)),
-                  r);
-      }
-    }
+  // Rows from..to-1 of the one group, known to be in time order and plain, to its instances: lane after
+  // lane, while the block's bars stay in the caches.
+  void feedBlock(const Rules& rules, FedGroup& g, int64_t from, int64_t to) {
+    for (int32_t l = 0; l < laneCount_; ++l)
+      feedBlockTo(rules, *instances_[l], rules.lanes[l], g.bars + 1 - from, from, to);
     g.bars += to - from;
     g.left -= to - from;
     if (rules.inOrder) {
@@ -237,6 +214,25 @@ class Run {
         plain &= plainBar({0, 0, 0, b.open[r], b.high[r], b.low[r], b.close[r], b.volume1[r], b.volume2[r]});
     }
     return rising && plain;
+  }
+
+  // Rows from..to-1 to one instance (row r as bar firstBar + r where there is no bar column), everything
+  // the rows need read before them, where the calls into the instance cannot change it.
+  [[gnu::flatten]] static void feedBlockTo(const Rules& rules, Indicator& ind, const QVR_EngineLane lane,
+                                           int64_t firstBar, int64_t from, int64_t to) {
+    const QVR_EngineBars bars = rules.bars;
+    const int calls = rules.calls;
+    const bool masked = rules.masked;
+    for (int64_t r = from; r < to; ++r) {
+      const BarInput b = barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r));
+      for (int call = 1; call < calls; ++call) ind.setBar(formingCall(b, call, calls), true);
+      ind.setBar(b, true);
+      for (int32_t j = 0; j < lane.outputCount; ++j) {
+        const int index = lane.outputs[j];
+        lane.out[j * lane.outStride + r] = masked && !ind.outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
+                                                                               : ind.value(index);
+      }
+    }
   }
 
   // Feeds the position to group g's instances, then frees them after its last.
