@@ -24,7 +24,7 @@ list(TRANSFORM QVR_PER_BUILD_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 list(REMOVE_ITEM QVR_SOURCES ${QVR_PER_BUILD_SOURCES})
 
 add_library(qvr_common OBJECT ${QVR_SOURCES})
-target_include_directories(qvr_common PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(qvr_common PUBLIC ${QVR_PUBLIC_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(qvr_common PUBLIC QVR_BUILDING_LIBRARY QVR_DEFAULT_BOX_SERVER="${QVR_BOX_SERVER}")
 set_target_properties(qvr_common PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 if(WIN32)

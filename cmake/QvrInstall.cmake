@@ -31,8 +31,8 @@ file(RELATIVE_PATH qvr_libraries_from_program /${QVR_INSTALL_BINDIR} /${QVR_INST
 target_compile_definitions(qvr-replay PRIVATE QVR_INSTALLED_LIBRARY_DIRECTORY="${qvr_libraries_from_program}/")
 qvr_install_program(qvr-replay)
 
-file(GLOB qvr_public_headers ${PROJECT_SOURCE_DIR}/include/qvr/*)
-install(FILES ${qvr_public_headers} DESTINATION include/qvr)
+file(GLOB qvr_public_headers ${PROJECT_SOURCE_DIR}/include/qvr/*.h ${PROJECT_SOURCE_DIR}/include/qvr/*.hpp)
+install(FILES ${qvr_public_headers} ${QVR_VERSION_HEADER} DESTINATION include/qvr)
 
 file(RELATIVE_PATH qvr_prefix_from_pc /${QVR_INSTALL_PCDIR} /)
 string(REGEX REPLACE "/$" "" qvr_prefix_from_pc ${qvr_prefix_from_pc})

@@ -1,7 +1,10 @@
-# The project's version reaches the public header include/qvr/version.h, written
-# here (and rewritten only when it changes) so that the source tree's include
-# folder is complete for hosts that use it directly.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in ${PROJECT_SOURCE_DIR}/include/qvr/version.h @ONLY)
+# The project's version reaches the public header qvr/version.h, written into the
+# build tree (rewritten only when it changes) and installed beside the headers of
+# include/, which holds sources only. QVR_PUBLIC_INCLUDE_DIRS is where code of
+# this tree finds the public headers.
+set(QVR_VERSION_HEADER ${CMAKE_BINARY_DIR}/generated/include/qvr/version.h)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in ${QVR_VERSION_HEADER} @ONLY)
+set(QVR_PUBLIC_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/include ${CMAKE_BINARY_DIR}/generated/include)
 
 # Windows version resources take four numbers: the version's three and 0.
 set(QVR_RESOURCE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)

@@ -15,6 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The header-only libraries come from the host's Debian packages (QvrHeaderLibraries.cmake).
+set(QVR_HEADER_LIBRARY_DIR /usr/include)
 
 # Test programs built here run under wine.
 find_program(QVR_WINE NAMES wine64 wine PATHS /usr/lib/wine)

@@ -118,6 +118,14 @@ int feedGroups(QVR_EngineJob& job, std::vector<int> keyIndexes, Codes codes) {
       job.outOfOrderBefore = r.outOfOrderBefore();
     }
     mergeTally(job.suspects, r.tally());
+    for (int32_t l = 0; l < r.laneCount(); ++l) {
+      QVR_EngineLane& lane = job.lanes[r.firstLane() + l];
+      FailedCalls all{lane.failedCount, lane.failedRow, lane.failedResult};
+      all.merge(r.failures(l));
+      lane.failedCount = all.count;
+      lane.failedRow = all.firstRow;
+      lane.failedResult = all.firstResult;
+    }
   }
   return QVR_ENGINE_FED;
 }
@@ -140,6 +148,11 @@ int run(QVR_EngineJob& job) {
   job.uncreated = 0;
   clearTally(job.suspects);
   if (!sound(job)) return QVR_ENGINE_BAD_JOB;
+  for (int32_t l = 0; l < job.laneCount; ++l) {
+    job.lanes[l].failedCount = 0;
+    job.lanes[l].failedRow = -1;
+    job.lanes[l].failedResult = 0;
+  }
   std::vector<int> keyIndexes;
   for (int32_t l = 0; l < job.laneCount; ++l) {
     const KeyInfo* row = job.lanes[l].key != nullptr ? findKey(kBuild, job.lanes[l].key) : nullptr;

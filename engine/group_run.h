@@ -88,7 +88,7 @@ class Run {
       const int64_t* positions, int64_t rows, int32_t firstLane, int32_t laneCount)
       : feed_(feed), job_(feed.job), codes_(codes), rank_(rank), first_(first), positions_(positions), rows_(rows),
         firstLane_(firstLane), laneCount_(laneCount), groups_(static_cast<size_t>(count)),
-        instances_(static_cast<size_t>(count * laneCount)) {
+        instances_(static_cast<size_t>(count * laneCount)), failures_(static_cast<size_t>(laneCount)) {
     for (int64_t g = 0; g < count; ++g) groups_[g].left = rowsOf[first + g];
   }
 
@@ -113,6 +113,10 @@ class Run {
   }
 
   const SuspectTally& tally() const { return tally_; }
+  // Of lane firstLane() + l: the rows whose set-bar calls failed.
+  const FailedCalls& failures(int32_t l) const { return failures_[l]; }
+  int32_t firstLane() const { return firstLane_; }
+  int32_t laneCount() const { return laneCount_; }
   int64_t uncreated() const { return uncreated_; }
   int64_t outOfOrder() const { return outOfOrder_; }
   int64_t outOfOrderBefore() const { return outOfOrderBefore_; }
@@ -182,7 +186,7 @@ class Run {
   // lane, while the block's bars stay in the caches.
   void feedBlock(const Rules& rules, FedGroup& g, int64_t from, int64_t to) {
     for (int32_t l = 0; l < laneCount_; ++l)
-      feedBlockTo(rules, *instances_[l], rules.lanes[l], g.bars + 1 - from, from, to);
+      feedBlockTo(rules, *instances_[l], rules.lanes[l], failures_[l], g.bars + 1 - from, from, to);
     g.bars += to - from;
     g.left -= to - from;
     if (rules.inOrder) {
@@ -219,20 +223,32 @@ class Run {
   // Rows from..to-1 to one instance (row r as bar firstBar + r where there is no bar column), everything
   // the rows need read before them, where the calls into the instance cannot change it.
   [[gnu::flatten]] static void feedBlockTo(const Rules& rules, Indicator& ind, const QVR_EngineLane lane,
-                                           int64_t firstBar, int64_t from, int64_t to) {
+                                           FailedCalls& failures, int64_t firstBar, int64_t from, int64_t to) {
     const QVR_EngineBars bars = rules.bars;
     const int calls = rules.calls;
     const bool masked = rules.masked;
+    FailedCalls failed = failures;
     for (int64_t r = from; r < to; ++r) {
       const BarInput b = barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r));
-      for (int call = 1; call < calls; ++call) ind.setBar(formingCall(b, call, calls), true);
-      ind.setBar(b, true);
+      failed.note(r, setBarCalls(ind, b, calls));
       for (int32_t j = 0; j < lane.outputCount; ++j) {
         const int index = lane.outputs[j];
         lane.out[j * lane.outStride + r] = masked && !ind.outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
                                                                                : ind.value(index);
       }
     }
+    failures = failed;
+  }
+
+  // Bar b as `calls` set-bar calls while it forms; the first nonzero result (a failed download), else 0.
+  static int setBarCalls(Indicator& ind, const BarInput& b, int calls) {
+    int result = 0;
+    for (int call = 1; call < calls; ++call) {
+      const int r = ind.setBar(formingCall(b, call, calls), true);
+      if (result == 0) result = r;
+    }
+    const int r = ind.setBar(b, true);
+    return result != 0 ? result : r;
   }
 
   // Feeds the position to group g's instances, then frees them after its last.
@@ -273,8 +289,7 @@ class Run {
   }
 
   // Bar b, of row `row`, to each lane's instance (where it was made), and each one's outputs after it.
-  static void feedLanes(const Rules& rules, const std::unique_ptr<Indicator>* instances, const BarInput& b,
-                        int64_t row) {
+  void feedLanes(const Rules& rules, const std::unique_ptr<Indicator>* instances, const BarInput& b, int64_t row) {
     for (int32_t l = 0; l < rules.laneCount; ++l) {
       Indicator* const ind = instances[l].get();
       if (ind == nullptr) continue;
@@ -283,8 +298,7 @@ class Run {
       const int32_t count = lane.outputCount;
       const int64_t stride = lane.outStride;
       double* const out = lane.out + row;
-      for (int call = 1; call < rules.calls; ++call) ind->setBar(formingCall(b, call, rules.calls), true);
-      ind->setBar(b, true);
+      failures_[l].note(row, setBarCalls(*ind, b, rules.calls));
       for (int32_t j = 0; j < count; ++j) {
         const int index = outputs[j];
         out[j * stride] = rules.masked && !ind->outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
@@ -313,6 +327,7 @@ class Run {
   int32_t laneCount_;
   std::vector<FedGroup> groups_;
   std::vector<std::unique_ptr<Indicator>> instances_;  // group after group, a lane after another
+  std::vector<FailedCalls> failures_;
   SuspectTally tally_{{-1, -1, -1, -1}, {}};
   int64_t uncreated_ = 0;
   int64_t outOfOrder_ = -1, outOfOrderBefore_ = -1;

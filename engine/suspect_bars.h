@@ -58,4 +58,28 @@ inline void mergeTally(SuspectTally& into, const SuspectTally& from) {
   }
 }
 
+// The rows whose set-bar calls returned nonzero: how many, and the lowest with its result.
+struct FailedCalls {
+  int64_t count = 0;
+  int64_t firstRow = -1;
+  int32_t firstResult = 0;
+
+  void note(int64_t row, int result) {
+    if (result == 0) return;
+    if (count++ == 0 || row < firstRow) {
+      firstRow = row;
+      firstResult = result;
+    }
+  }
+
+  void merge(const FailedCalls& from) {
+    if (from.count == 0) return;
+    if (count == 0 || from.firstRow < firstRow) {
+      firstRow = from.firstRow;
+      firstResult = from.firstResult;
+    }
+    count += from.count;
+  }
+};
+
 }  // namespace qvr::engine

@@ -2,10 +2,8 @@
 """Packs one folder into a reproducible archive: entries sorted by name, every time
 stamp the given one, owner root, modes 0755 or 0644, symbolic links kept (tar), no
 other metadata. The same folder and time give the same bytes.
-
-usage: archive.py tar.gz|zip EPOCH PARENT NAME OUTPUT
-packs PARENT/NAME, entries named NAME/..., into OUTPUT.
 """
+import argparse
 import gzip
 import os
 import sys
@@ -66,10 +64,14 @@ def write_zip(parent, name, epoch, output):
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[1] not in ("tar.gz", "zip"):
-        sys.exit(__doc__)
-    kind, epoch, parent, name, output = sys.argv[1:]
-    (write_tar if kind == "tar.gz" else write_zip)(parent, name, int(epoch), output)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("kind", choices=("tar.gz", "zip"))
+    parser.add_argument("epoch", type=int, help="the time stamp of every entry, seconds since 1970")
+    parser.add_argument("parent", help="the folder holding NAME")
+    parser.add_argument("name", help="the folder packed, entries named NAME/...")
+    parser.add_argument("output", help="the archive written")
+    a = parser.parse_args()
+    (write_tar if a.kind == "tar.gz" else write_zip)(a.parent, a.name, a.epoch, a.output)
 
 
 if __name__ == "__main__":

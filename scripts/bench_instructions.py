@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """The instruction report: runs bench/instructions/instruction_feed.cpp under
 callgrind, collecting only inside QVR_IndicatorSetBar and QVR_IndicatorValue,
-and gives per key the instructions per new bar, per update and per read.
-
-  bench_instructions.py FEED LIBRARY OUT.json   measure, write the counts as JSON
-                                                and print every count that rose by
-                                                more than 10 % over the committed ones
+and gives per key the instructions per new bar, per update and per read: it
+writes the counts as JSON and prints every count that rose by more than 10 %
+over the committed ones.
 """
+import argparse
 import glob
 import json
 import os
@@ -79,4 +78,9 @@ def main(feed, library, path):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("feed", help="the instruction feed program")
+    parser.add_argument("library", help="the library measured")
+    parser.add_argument("out", help="the JSON of counts written")
+    a = parser.parse_args()
+    main(a.feed, a.library, a.out)

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Turns the JSON of the benchmark suite into docs/benchmarks.md. Arguments: the suite's JSON, the
-qvr-replay whose catalog describes the keys, and the instruction counts of bench_instructions.py."""
+"""Turns the JSON of the benchmark suite into docs/benchmarks.md, printed on standard output."""
+import argparse
 import json
 import platform
 import subprocess
-import sys
 
 
 TARGET_NS = 200  # per new bar at the defaults, every key but the profile keys
@@ -144,4 +143,9 @@ def main(path, replay, instructions_path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], sys.argv[3])
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("suite_json", help="the benchmark suite's JSON")
+    parser.add_argument("replay", help="the qvr-replay whose catalog describes the keys")
+    parser.add_argument("instructions_json", help="the instruction counts of bench_instructions.py")
+    a = parser.parse_args()
+    main(a.suite_json, a.replay, a.instructions_json)

@@ -1,15 +1,14 @@
 #!/usr/bin/python3
 """Prints the version ("version") or the build names, space-separated ("builds"),
 from the build tree's generated/qvr_builds.json.
-
-usage: build_info.py version|builds [BUILD_TREE]
 """
+import argparse
 import json
-import sys
 
-if len(sys.argv) not in (2, 3) or sys.argv[1] not in ("version", "builds"):
-    sys.exit(__doc__)
-tree = sys.argv[2] if len(sys.argv) == 3 else "build"
-with open(f"{tree}/generated/qvr_builds.json", encoding="utf-8") as f:
-    value = json.load(f)[sys.argv[1]]
+parser = argparse.ArgumentParser(description=__doc__)
+parser.add_argument("what", choices=("version", "builds"))
+parser.add_argument("tree", nargs="?", default="build", help="the build tree (default: build)")
+args = parser.parse_args()
+with open(f"{args.tree}/generated/qvr_builds.json", encoding="utf-8") as f:
+    value = json.load(f)[args.what]
 print(" ".join(value) if isinstance(value, list) else value)

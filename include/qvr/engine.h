@@ -17,7 +17,7 @@
 
 #include <stdint.h>
 
-#include "version.h"
+#include "qvr/version.h"
 
 #if defined(_WIN32)
 #  if defined(QVR_BUILDING_ENGINE)
@@ -36,7 +36,7 @@ extern "C" {
 #endif
 
 /* The layout of QVR_EngineJob; a job must carry it in its abi field. */
-#define QVR_ENGINE_ABI 1
+#define QVR_ENGINE_ABI 2
 
 /* The kinds of suspect row counted: a price or volume NaN or infinite, the high
  * below the low, the open or close outside the high-low range, a negative volume. */
@@ -93,6 +93,12 @@ typedef struct QVR_EngineLane {
   int32_t outputCount;
   double *out;
   int64_t outStride;
+  /* Set by the call: the rows whose set-bar calls returned nonzero (a failed
+   * box download, the first nonzero result of a row's calls), the lowest such
+   * row (-1: none) and its result. */
+  int64_t failedCount;
+  int64_t failedRow;
+  int32_t failedResult;
 } QVR_EngineLane;
 
 /* A call's work. Positions 0..positions-1 number the rows in feeding order:
@@ -105,7 +111,7 @@ typedef struct QVR_EngineLane {
  * where rows is NULL. */
 typedef struct QVR_EngineJob {
   int32_t abi;
-  const QVR_EngineLane *lanes;
+  QVR_EngineLane *lanes;
   int32_t laneCount; /* at least 1 */
   const char *const *symbols;
   const void *codes; /* signed integers of codeBytes (1, 2, 4 or 8) bytes, each in 0..groupCount-1 */

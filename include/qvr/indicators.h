@@ -8,7 +8,7 @@
 #ifndef QVR_INDICATORS_H
 #define QVR_INDICATORS_H
 
-#include "version.h"
+#include "qvr/version.h"
 
 #if defined(_WIN32)
 #  if defined(QVR_BUILDING_LIBRARY)

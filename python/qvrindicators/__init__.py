@@ -5,9 +5,12 @@ its seven C functions, while whole frames are fed by the build's engine. What ea
 (parameters, named outputs) comes from the key catalog the package carries.
 """
 
+from . import accessor  # registers df.qvr
 from .catalog import Catalog, KeyInfo, OutputColumn, ParamInfo, catalog
-from .errors import BarsError, BarsWarning, LibraryNotFoundError, QvrError, UnknownKeyError, UnknownParameterError
-from .frame import forming_bar, read_bars
+from .bar_file import read_bars
+from .errors import (BarsError, BarsWarning, DownloadError, DownloadWarning, LibraryNotFoundError, ParameterError,
+                     ParameterWarning, QvrError, UnknownKeyError, UnknownParameterError)
+from .frame import forming_bar
 from .indicator import Indicator
 from .locate import VERSION as __version__
 from .runs import run, run_all
@@ -16,11 +19,15 @@ __all__ = [
     "BarsError",
     "BarsWarning",
     "Catalog",
+    "DownloadError",
+    "DownloadWarning",
     "Indicator",
     "KeyInfo",
     "LibraryNotFoundError",
     "OutputColumn",
     "ParamInfo",
+    "ParameterError",
+    "ParameterWarning",
     "QvrError",
     "UnknownKeyError",
     "UnknownParameterError",

@@ -6,8 +6,6 @@ python3 -m qvrindicators report BARS.csv [--keys K,...] [--param KEY:I=V]... -o 
 import argparse
 import sys
 
-import pandas as pd
-
 from .errors import QvrError
 from .locate import BUILDS
 
@@ -81,6 +79,7 @@ def _every_key(frame, args, chart):
     from pathlib import Path
 
     from .catalog import catalog
+    from .parameters import runnable
 
     keys = catalog(args.build)
     params = _key_params(args)
@@ -88,7 +87,7 @@ def _every_key(frame, args, chart):
         keys.key(key)
     out = Path(args.output)
     out.mkdir(parents=True, exist_ok=True)
-    for info in keys:
+    for info in runnable(list(keys), params):
         path = out / f"{info.key}.png"
         chart(frame, info.key, path, params=params.get(info.key), updates=args.updates, symbol=args.symbol,
               build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0), source=args.bars)
@@ -107,7 +106,7 @@ def main(argv=None):
     args = _parser().parse_args(argv)
     try:
         from .chart import chart
-        from .frame import read_bars
+        from .bar_file import read_bars
 
         frame = read_bars(args.bars)
         if args.command == "charts":
@@ -118,9 +117,8 @@ def main(argv=None):
             chart(frame, args.key, args.output, params=dict(args.param), updates=args.updates, symbol=args.symbol,
                   build=args.build, library=args.library, size=args.size, bars=max(args.shown, 0),
                   title=args.title, source=args.bars)
-    except (QvrError, OSError, pd.errors.ParserError, pd.errors.EmptyDataError) as e:
-        where = f"{args.bars}: " if isinstance(e, (pd.errors.ParserError, pd.errors.EmptyDataError)) else ""
-        print(f"qvrindicators: {where}{e}".replace("\n", " "), file=sys.stderr)
+    except (QvrError, OSError) as e:
+        print(f"qvrindicators: {e}".replace("\n", " "), file=sys.stderr)
         return 1
     return 0
 

@@ -5,7 +5,7 @@ carried by the package, so that every name is written once, there."""
 import json
 import numbers
 from dataclasses import dataclass
-from typing import Optional, Tuple
+from typing import Dict, ItemsView, Iterator, KeysView, Optional, Tuple, ValuesView
 
 from .errors import UnknownKeyError, UnknownParameterError
 from .locate import check_build, package_file
@@ -32,6 +32,10 @@ class OutputInfo:
     name: str
     meaning: str
     constant: bool = False
+    warmup: str = "bar 1"
+    """From which bar the output is defined, as docs/keys.md prints it."""
+    warmup_event: str = "none"
+    """The event it waits for ("none": a count of bars set by the parameters)."""
 
 
 @dataclass(frozen=True)
@@ -58,14 +62,14 @@ class KeyInfo:
             if which == p.index if isinstance(which, numbers.Integral) else which == p.name:
                 return p
         known = ", ".join(f"{p.index} {p.name}" for p in self.params) or "none"
-        raise UnknownParameterError(f"key {self.key} has no parameter {which!r} (parameters: {known})")
+        raise UnknownParameterError(f"key {self.key} has no parameter {which!r} (parameters: {known})", which)
 
     def column(self, which):
         """The output column with index or name ``which``."""
         for c in self.columns:
             if which == c.index if isinstance(which, numbers.Integral) else which == c.name:
                 return c
-        raise UnknownParameterError(f"key {self.key} has no output {which!r}")
+        raise UnknownParameterError(f"key {self.key} has no output {which!r}", which)
 
     def meaning(self, which):
         """The one-line meaning, with its unit, of output column ``which`` (index or name)."""
@@ -78,38 +82,70 @@ class KeyInfo:
 
 
 class Catalog:
-    """The key table of one build."""
+    """The key table of one build, read like a mapping from key to KeyInfo:
+    ``catalog()["RATIO"]``, ``"RATIO" in catalog()``, ``keys()``, ``values()``,
+    ``items()``, ``len()``, ``get()``. Iterating it gives the KeyInfo rows in
+    catalog order (as ``values()`` does), the order keys are compared in."""
 
-    def __init__(self, data):
-        self.build = data["build"]
-        self.keys = {}
+    def __init__(self, data: dict) -> None:
+        self.build: str = data["build"]
+        self._keys: Dict[str, KeyInfo] = {}
         for k in data["keys"]:
             params = tuple(
                 ParamInfo(p["index"], p["name"], p["rule"], p["low"], p["high"], p["default"], p["note"])
                 for p in k["params"]
             )
             columns = tuple(OutputColumn(c["index"], c["name"]) for c in k["columns"])
-            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"], o["constant"]) for o in k["outputs"])
-            self.keys[k["key"]] = KeyInfo(
+            outputs = tuple(OutputInfo(o["first"], o["last"], o["name"], o["meaning"], o["constant"],
+                                       o["warmup"]["text"], o["warmup"]["event"]) for o in k["outputs"])
+            self._keys[k["key"]] = KeyInfo(
                 k["key"], k["class"], params, columns, k["outside"],
                 k["description"], tuple(k["builds"]), k["build_differences"], outputs,
             )
 
-    def __iter__(self):
-        return iter(self.keys.values())
+    def __iter__(self) -> Iterator[KeyInfo]:
+        return iter(self._keys.values())
 
-    def key(self, name):
-        info = self.keys.get(name)
+    def __len__(self) -> int:
+        return len(self._keys)
+
+    def __contains__(self, name: object) -> bool:
+        return name in self._keys
+
+    def __getitem__(self, name: str) -> KeyInfo:
+        return self.key(name)
+
+    def __repr__(self) -> str:
+        return f"<catalog of the {self.build} build: {', '.join(self._keys)}>"
+
+    def keys(self) -> KeysView[str]:
+        return self._keys.keys()
+
+    def values(self) -> ValuesView[KeyInfo]:
+        return self._keys.values()
+
+    def items(self) -> ItemsView[str, KeyInfo]:
+        return self._keys.items()
+
+    def get(self, name: str, default: Optional[KeyInfo] = None) -> Optional[KeyInfo]:
+        return self._keys.get(name, default)
+
+    def key(self, name: str) -> KeyInfo:
+        """The row of key ``name`` (exact, case-sensitive); UnknownKeyError (a KeyError) names the keys there are."""
+        info = self._keys.get(name)
         if info is None:
-            raise UnknownKeyError(f"unknown key {name!r} (keys: {', '.join(self.keys)})")
+            raise UnknownKeyError(f"unknown key {name!r} (keys: {', '.join(self._keys)})")
         return info
 
 
 _cache = {}
 
 
-def catalog(build="full"):
-    """The key table of ``build``."""
+def catalog(build: str = "full") -> Catalog:
+    """The key table of ``build`` ("full", "single-box", "standard" or "early"):
+    every key with its parameters (index, name, rule, range, default) and outputs
+    (index, name, meaning, whether constant, from which bar defined), as
+    ``qvr-replay --list`` prints it. A mapping from key to KeyInfo."""
     check_build(build)
     cached = _cache.get(build)
     if cached is None:

@@ -7,17 +7,19 @@ group's last row."""
 import ctypes
 import itertools
 import numbers
+import types
 from ctypes import POINTER, c_char_p, c_int, c_int32, c_int64, c_void_p
 
 import numpy as np
 
 from .catalog import catalog
 from .checks import KINDS
-from .errors import BarsError, LibraryNotFoundError, UnknownKeyError
-from .indicator import INT32_MAX, to_double
+from .errors import BarsError, LibraryNotFoundError, ParameterError, UnknownKeyError
+from .indicator import INT32_MAX
+from .parameters import checked_params
 from .locate import library_path
 
-ABI = 1
+ABI = 2
 WARMUPS = {"keep": 0, "nan": 1}
 FED, NO_MEMORY, TOO_MANY_BARS, UNKNOWN_KEY, BAD_JOB = range(5)
 INT_FIELDS = ("bar", "date", "time")
@@ -32,9 +34,11 @@ class _Bars(ctypes.Structure):
 
 
 class _Lane(ctypes.Structure):
+    # The failed_ fields: the rows whose set-bar calls returned nonzero (a failed download), set by the engine.
     _fields_ = [("key", c_char_p), ("parameter_indexes", c_void_p), ("parameter_values", c_void_p),
                 ("parameter_count", c_int32), ("outputs", c_void_p), ("output_count", c_int32), ("out", c_void_p),
-                ("out_stride", c_int64)]
+                ("out_stride", c_int64), ("failed_count", c_int64), ("failed_row", c_int64),
+                ("failed_result", c_int32)]
 
 
 class _Job(ctypes.Structure):
@@ -93,19 +97,21 @@ class Plan:
         self.info = catalog(build).key(key)
         self.key = key
         self.build = build
-        given = [(k, self.info.param(k), v) for k, v in dict(params or {}).items()]
-        self.indexes = [p.index for _, p, _ in given]
-        labels, axes = [], []  # each parameter's values as given, and as the library takes them
-        for k, p, v in given:
+        given = dict(params or {})
+        axes = []  # each parameter's values as given
+        for k, v in given.items():
             values = [x.item() if isinstance(x, np.generic) else x for x in np.asarray(v).ravel()] if _swept(v) else [v]
             if not values:
-                raise BarsError(f"parameter {k!r}: an empty sweep gives no parameter set")
-            labels.append(values)
-            axes.append([to_double(f"parameter {k!r}", x) for x in values])
-        swept = [_swept(v) for _, _, v in given]
-        self.swept = [p.name for (_, p, _), s in zip(given, swept) if s]
-        self.values = list(itertools.product(*axes))
-        self.sets = [tuple(x for x, s in zip(row, swept) if s) for row in itertools.product(*labels)]
+                p = self.info.param(k)
+                raise ParameterError(f"key {key}, parameter {p.name!r}: an empty sweep gives no parameter set", p.name)
+            axes.append(values)
+        swept = [_swept(v) for v in given.values()]
+        self.swept = [self.info.param(k).name for k, s in zip(given, swept) if s]
+        grid = list(itertools.product(*axes))
+        checked = [checked_params(self.info, dict(zip(given, row))) for row in grid]
+        self.indexes = [index for index, _ in checked[0]]
+        self.values = [[value for _, value in pairs] for pairs in checked]
+        self.sets = [tuple(x for x, s in zip(row, swept) if s) for row in grid]
         chosen = outputs if outputs is not None else [c.index for c in self.info.columns]
         self.columns = [self.info.column(o) for o in chosen]
         self.calls = forming_calls(updates)
@@ -156,6 +162,7 @@ class Feed:
             raise BarsError("bar arrays need dates and times, or stamps")
         if any(a is not None and a.shape != (n,) for a in arrays.values()):
             raise BarsError("bar arrays must be one-dimensional and of one length")
+        self._plans = list(lanes)
         self._lanes = (_Lane * sum(len(plan.values) for plan, _ in lanes))()
         kept = []
         place = 0
@@ -176,7 +183,7 @@ class Feed:
                 self._lanes[place] = _Lane(key, indexes.ctypes.data, values.ctypes.data, len(indexes),
                                            outputs.ctypes.data, len(outputs),
                                            out[s * len(outputs):].ctypes.data if len(outputs) else None,
-                                           out.strides[0] // 8)
+                                           out.strides[0] // 8, 0, -1, 0)
                 place += 1
         self._symbols = (c_char_p * len(names))(*(None if name is None else str(name).encode() for name in names))
         if codes is not None:
@@ -220,6 +227,17 @@ class Feed:
     @property
     def out_of_order_before(self):
         return self._job.out_of_order_before
+
+    def failures(self, i):
+        """The rows whose set-bar calls failed in the lanes of ``lanes[i]`` (its sets together): an object
+        with failed_count, failed_row (-1: none) and failed_result, as check_download reads them."""
+        first = sum(len(plan.values) for plan, _ in self._plans[:i])
+        lanes = [self._lanes[first + s] for s in range(len(self._plans[i][0].values))]
+        failed = [lane for lane in lanes if lane.failed_count]
+        lowest = min(failed, key=lambda lane: lane.failed_row, default=None)
+        return types.SimpleNamespace(failed_count=sum(lane.failed_count for lane in lanes),
+                                     failed_row=-1 if lowest is None else lowest.failed_row,
+                                     failed_result=0 if lowest is None else lowest.failed_result)
 
     def suspects(self):
         """The suspect rows fed as suspect_rows gives them."""

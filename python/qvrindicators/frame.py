@@ -16,6 +16,7 @@ import pandas as pd
 
 from .errors import BarsError
 from .indicator import INT32_MAX, INT32_MIN
+from .labels import row_label
 
 PRICE_COLUMNS = ("open", "high", "low", "close")
 TIME_COLUMNS = ("datetime", "timestamp", "date", "time")
@@ -35,23 +36,6 @@ def forming_bar(open, high, low, close, volume1, volume2, call, calls):
     return open, (c if c > open else open), (c if c < open else open), c, volume1 * part, volume2 * part
 
 
-def read_bars(path):
-    """A bars CSV as a DataFrame, numbers read back exactly; a text column named
-    datetime or timestamp (any case), or a date column that is not integers, is
-    read as timestamps."""
-    frame = pd.read_csv(path, float_precision="round_trip", skipinitialspace=True)
-    for name in frame.columns:
-        low = str(name).lower()
-        if low in ("datetime", "timestamp") or (low == "date" and frame[name].dtype == object):
-            try:
-                frame[name] = pd.to_datetime(frame[name])
-            except (ValueError, TypeError) as e:
-                # A date column that is not timestamps either names its bad cell when it is read as integers.
-                if low != "date":
-                    raise BarsError(f"column {name!r}: not a date and time ({e})") from None
-    return frame
-
-
 def _numeric(column, name):
     """``column`` as float64, or a BarsError naming the first cell that is not a number."""
     if pd.api.types.is_bool_dtype(column) or not (
@@ -67,7 +51,7 @@ def _numeric(column, name):
                 raise ValueError
             values[i] = float(v.strip() if isinstance(v, str) else v)
         except ValueError:
-            raise BarsError(f"column {name!r}, row {label!r}: {v!r} is not a number") from None
+            raise BarsError(f"column {name!r}, row {row_label(label)}: {v!r} is not a number") from None
     return values
 
 
@@ -83,7 +67,7 @@ def _integers(column, name):
     bad = ~np.isfinite(values) | (values != np.floor(values)) | (values < INT32_MIN) | (values > INT32_MAX)
     if bad.any():
         i = int(np.argmax(bad))
-        raise BarsError(f"column {name!r}, row {column.index[i]!r}: {column.iloc[i]!r} is not a 32-bit integer")
+        raise BarsError(f"column {name!r}, row {row_label(column.index[i])}: {column.iloc[i]!r} is not a 32-bit integer")
     return values.astype(np.int32)
 
 
@@ -137,7 +121,7 @@ def _times(frame, found, instants=True, wall=False):
         raise _missing(frame, "date", "bar times: date and time columns, a datetime column, or a DatetimeIndex; ")
     if stamps.hasnans:
         i = int(np.argmax(stamps.isna()))
-        raise BarsError(f"{where}, row {frame.index[i]!r}: NaT is not a bar time")
+        raise BarsError(f"{where}, row {row_label(frame.index[i])}: NaT is not a bar time")
     instants = stamps.asi8
     if wall:
         return None, None, instants, instants if stamps.tz is None else _wall_clock(stamps)
@@ -233,8 +217,8 @@ def out_of_order(frame, bars, at, before):
     that of the row at position ``before``, the bar fed before it."""
     text = "goes back from" if bars["instant"][at] < bars["instant"][before] else "repeats"
     (date, time), (date_before, time_before) = bar_time(bars, at), bar_time(bars, before)
-    return BarsError(f"row {frame.index[at]!r}: bar time {date} {time} {text} row "
-                     f"{frame.index[before]!r}'s ({date_before} {time_before}); "
+    return BarsError(f"row {row_label(frame.index[at])}: bar time {date} {time} {text} row "
+                     f"{row_label(frame.index[before])}'s ({date_before} {time_before}); "
                      "pass sort=True to feed the rows in time order")
 
 

@@ -7,6 +7,7 @@ import numpy as np
 import pandas as pd
 
 from .errors import BarsError
+from .labels import row_label
 
 
 def usable_cores():
@@ -55,7 +56,7 @@ def group_codes(frame, by):
         codes, names = pd.factorize(labels)
     if len(codes) and codes.min() < 0:
         row = frame.index[int(np.argmax(codes < 0))]
-        raise BarsError(f"{by!r}, row {row!r}: no group name")
+        raise BarsError(f"{by!r}, row {row_label(row)}: no group name")
     return codes, names
 
 

@@ -2,11 +2,14 @@
 
 import math
 import numbers
+import warnings
 
 from .catalog import catalog
-from .errors import BarsError, UnknownKeyError
+from .errors import BarsError, DownloadWarning, UnknownKeyError
+from .feed_notes import failed_download
 from .library import load
 from .locate import library_path
+from .parameters import checked_params
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 CALLER = b"qvrindicators"  # the caller id the package's instances are made with
@@ -38,7 +41,8 @@ class Indicator:
     """An instance of ``key`` in the library of ``build`` (or at ``library``).
 
     ``params`` maps parameter indexes or names to values, set before the first
-    bar; ``outputs`` limits values() to some outputs (indexes or names).
+    bar (see checked_params: a key whose calculation parameters have no defaults
+    needs them all); ``outputs`` limits values() to some outputs (indexes or names).
     """
 
     def __init__(self, key, params=None, symbol=None, build="full", library=None, outputs=None):
@@ -47,8 +51,7 @@ class Indicator:
         self.key = key
         self.library_path = path
         self._lib = load(path)
-        self.parameters = [(self.info.param(k).index, to_double(f"parameter {k!r}", v))
-                           for k, v in dict(params or {}).items()]
+        self.parameters = checked_params(self.info, params)
         chosen = outputs if outputs is not None else [c.index for c in self.info.columns]
         self.columns = [self.info.column(o) for o in chosen]
         encoded = None if symbol is None else str(symbol).encode()
@@ -62,7 +65,7 @@ class Indicator:
         """Feeds one bar (a new bar, an update of the newest, or an older one that
         is ignored) and returns what the set-bar call returns."""
         f = self._lib.QVR_IndicatorSetBar if calculate else self._lib.QVR_IndicatorSetBarNoCalc
-        return f(
+        result = f(
             self.id,
             to_int32("bar", bar),
             to_int32("date", date),
@@ -74,6 +77,9 @@ class Indicator:
             to_double("volume1", volume1),
             to_double("volume2", volume2),
         )
+        if result != 0:  # only the box download fails
+            warnings.warn(f"{self.key}: {failed_download(result)}, at bar {bar!r}", DownloadWarning, stacklevel=2)
+        return result
 
     def value(self, which):
         """One output, by index or name (an index outside the key's table is read as the library answers it)."""

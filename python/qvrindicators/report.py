@@ -20,6 +20,7 @@ from pathlib import Path
 import numpy as np
 
 from .catalog import catalog
+from .parameters import runnable
 from .describe import box_note, changed_params, source_text
 from .errors import BarsError, LibraryNotFoundError
 from .frame import bar_columns
@@ -46,7 +47,8 @@ def _numbers(values):
 
 def _key_data(frame, info, params, close, **run_args):
     """A key's outputs over ``frame`` and how to draw them, as the page reads them."""
-    result = run(frame, info.key, params=params, **run_args)
+    # The library's own values by default: the page's legends follow the cursor only over bars a pane has.
+    result = run(frame, info.key, params=params, **{"warmup": "keep", **run_args})
     style = style_for(info.key)
     marks = []
     if style.trades:
@@ -89,10 +91,9 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
     # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        for info in table:
-            if not keys or info.key in keys:
-                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
-                                              library=library, **run_args))
+        for info in runnable([info for info in table if not keys or info.key in keys], params):
+            data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
+                                          library=library, **run_args))
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
     return data

@@ -6,6 +6,7 @@
 
 #include "core/catalog.h"
 #include "core/indicator.h"
+#include "core/warmup_events.h"
 
 namespace qvr {
 
@@ -91,7 +92,35 @@ class BoundIndicator : public Indicator {
   // calls applyDefaults there.
   void reset() override { applyDefaults(); }
 
+  // The catalog row's warm-up of T::kOutputs, over the stored parameters, the
+  // bars as numbered (a skipped number is a stored copy) and the events T
+  // notes in warmupEvents(event), where its rows wait for one.
+  bool outputDefined(int index) const final {
+    const OutputInfo* row = findOutput(T::kOutputs, index);
+    if (row == nullptr) return true;
+    const T& self = static_cast<const T&>(*this);
+    const auto stored = [&](int p) { return parameterValue(p); };
+    if constexpr (requires { self.warmupEvents(WarmupEvent::None); }) {
+      const WarmupEvents& events = self.warmupEvents(row->warmup.event);
+      return warmupDone(row->warmup, stored, currentBar, events.count,
+                        [&](int64_t k) { return events.barsSince(k, currentBar); });
+    } else {
+      return warmupDone(row->warmup, stored, currentBar, 0, [](int64_t) { return int64_t{0}; });
+    }
+  }
+
  protected:
+  // Notes an event of kind at the newest bar where the warm-up of T's rows
+  // counts it: at or after the bar its rows' `from` names.
+  void noteWarmupEvent(WarmupEvents& events, WarmupEvent kind) const {
+    for (const OutputInfo& o : T::kOutputs)
+      if (o.warmup.event == kind) {
+        if (currentBar >= warmupCount(o.warmup.from, [&](int p) { return parameterValue(p); }))
+          events.note(currentBar);
+        return;
+      }
+  }
+
   // Every row with a default stores it as the row gives it: a whole number for
   // an integer slot, within its range but where the catalog says otherwise.
   void applyDefaults() {

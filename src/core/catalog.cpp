@@ -19,6 +19,12 @@ const ParamInfo* findParam(std::span<const ParamInfo> params, int index) {
   return nullptr;
 }
 
+const OutputInfo* findOutput(std::span<const OutputInfo> outputs, int index) {
+  for (const OutputInfo& o : outputs)
+    if (o.first <= index && index <= o.last) return &o;
+  return nullptr;
+}
+
 int paramInt(const ParamInfo& p, double value) {
   const int truncated = truncateToInt(value);
   switch (p.rule) {
@@ -33,6 +39,11 @@ int paramInt(const ParamInfo& p, double value) {
 
 double paramDouble(const ParamInfo& p, double value) {
   return p.rule == ParamRule::ClampDouble ? clamp(value, p.low, p.high) : value;
+}
+
+double paramStored(const ParamInfo& p, double value) {
+  const bool integer = p.rule != ParamRule::ClampDouble && p.rule != ParamRule::Unclamped;
+  return integer ? paramInt(p, value) : paramDouble(p, value);
 }
 
 }  // namespace qvr

@@ -6,6 +6,7 @@
 // rows, the key table creates each row's class, and the replay tool prints the
 // same rows. Nothing here names an indicator class but as text.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -34,6 +35,36 @@ struct ParamInfo {
   const char* note;  // what the parameter does, in a few words
 };
 
+// A count set by parameter values: the sum (or, with largest, the largest) of
+// the parameters named by index, each as its row stores it and, where high > 0,
+// brought into low..high as the key uses it; plus offset.
+struct WarmupCount {
+  int offset = 0;
+  std::array<int, 3> params = {-1, -1, -1};  // -1: no term
+  bool largest = false;
+  int low = 0;
+  int high = 0;
+};
+
+// The event an output waits for. NewDate counts a bar whose date differs from
+// the bar before (the first bar counts, its predecessor being date 0); Swing a
+// detector code of at least the key's signal_level; RangeEnd a new date in
+// WALLIND's mode 0 and a swing in mode 1; WindowSwings the swings SWINGMAP's
+// window ends name all recorded (one event); Download the box download done.
+enum class WarmupEvent { None, NewDate, Swing, RangeEnd, WindowSwings, Download };
+
+// From which bar an output is defined. Without an event: once `bars` new bars
+// were stored. With one: once `events` events came at bar `from` or later (never
+// while that count is below 1), and `bars` bars more, the bar of the last of
+// them counting as the first. Before that a window still holds bars that were
+// never fed, or the output holds its start value.
+struct Warmup {
+  WarmupCount bars;
+  WarmupEvent event = WarmupEvent::None;
+  WarmupCount events;
+  WarmupCount from;  // events before this bar do not count: what they built read unfilled windows
+};
+
 // Outputs first..last. A range's name and meaning hold "{j}" and "j", standing
 // for index - first.
 struct OutputInfo {
@@ -42,7 +73,21 @@ struct OutputInfo {
   const char* name;
   const char* meaning;    // one line, ending in its unit
   bool constant = false;  // the same value on every bar, whatever the bars and parameters
+  Warmup warmup = {};     // defined from the first bar unless it says otherwise
 };
+
+// Warm-up rows, so that a table reads as its formula.
+constexpr WarmupCount plus(int offset, int p0 = -1, int p1 = -1, int p2 = -1) { return {offset, {p0, p1, p2}}; }
+constexpr WarmupCount largestPlus(int offset, int p0, int p1) { return {offset, {p0, p1, -1}, true}; }
+constexpr WarmupCount within(WarmupCount c, int low, int high) {
+  c.low = low;
+  c.high = high;
+  return c;
+}
+constexpr Warmup afterBars(WarmupCount bars) { return {bars, WarmupEvent::None, {}, {}}; }
+constexpr Warmup afterEvents(WarmupEvent event, WarmupCount events, WarmupCount bars = {}, WarmupCount from = {}) {
+  return {bars, event, events, from};
+}
 
 // What an output index outside the table answers.
 enum class OutsideRule { Zero, MinusOne, SameAsOutput0 };
@@ -64,18 +109,31 @@ namespace tables {
 using R = ParamRule;
 inline constexpr double kNone = 0;
 
-inline constexpr OutputInfo kPivotOutputs[] = {
-    {0, 0, "S3", "third support level, price"},
-    {1, 1, "S2", "second support level, price"},
-    {2, 2, "S1", "first support level, price"},
-    {3, 3, "P", "pivot: mean of the range's high, low and last close, price"},
-    {4, 4, "O", "open of the bar that starts the next range, price"},
-    {5, 5, "C", "last close of the closed range, price"},
-    {6, 6, "PO", "pivot of the range's high and low with the new open, price"},
-    {7, 7, "R1", "first resistance level, price"},
-    {8, 8, "R2", "second resistance level, price"},
-    {9, 9, "R3", "third resistance level, price"},
-};
+// The first profile built once profile_window + 1 bars are there to fill it.
+inline constexpr Warmup kFirstFullProfile = afterEvents(WarmupEvent::Swing, plus(1), {}, plus(1, 2));
+inline constexpr Warmup kFirstDownload = afterEvents(WarmupEvent::Download, plus(1));
+
+// The ten pivot levels; each key's levels wait for its own event.
+constexpr std::array<OutputInfo, 10> pivotOutputs(Warmup w) {
+  return {{
+      {0, 0, "S3", "third support level, price", false, w},
+      {1, 1, "S2", "second support level, price", false, w},
+      {2, 2, "S1", "first support level, price", false, w},
+      {3, 3, "P", "pivot: mean of the range's high, low and last close, price", false, w},
+      {4, 4, "O", "open of the bar that starts the next range, price", false, w},
+      {5, 5, "C", "last close of the closed range, price", false, w},
+      {6, 6, "PO", "pivot of the range's high and low with the new open, price", false, w},
+      {7, 7, "R1", "first resistance level, price", false, w},
+      {8, 8, "R2", "second resistance level, price", false, w},
+      {9, 9, "R3", "third resistance level, price", false, w},
+  }};
+}
+// The first new date is the first bar, whose levels come from no closed day.
+inline constexpr auto kStaticPclOutputs = pivotOutputs(afterEvents(WarmupEvent::NewDate, plus(2)));
+// The first swing closes a range whose low started at 0.
+inline constexpr auto kFloatPclOutputs = pivotOutputs(afterEvents(WarmupEvent::Swing, plus(2)));
+// segment_count closed ranges after the first, as unfilled entries are 0 and take part.
+inline constexpr auto kSwingPclOutputs = pivotOutputs(afterEvents(WarmupEvent::Swing, plus(1, 2)));
 
 // Rows that several keys share, at the index each key gives them.
 constexpr ParamInfo swingLengthAt(int index) {
@@ -96,9 +154,9 @@ inline constexpr ParamInfo kWallIndParams[] = {
     swingLengthAt(1), rangeSignalLevelAt(2),
     {3, "wall_limit", R::Unclamped, 0, 0, true, 10.0, "largest score shown"}};
 inline constexpr OutputInfo kWallIndOutputs[] = {
-    {0, 0, "wall_low", "lowest of the four reference prices, price (0 while no wall is shown)"},
-    {1, 1, "wall_high", "highest of the four reference prices, price (0 while no wall is shown)"},
-    {2, 2, "wall_score", "100 x largest x mean deviation from the pivot, each in percent of the close, score (0 while no wall is shown)"},
+    {0, 0, "wall_low", "lowest of the four reference prices, price (0 while no wall is shown)", false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
+    {1, 1, "wall_high", "highest of the four reference prices, price (0 while no wall is shown)", false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
+    {2, 2, "wall_score", "100 x largest x mean deviation from the pivot, each in percent of the close, score (0 while no wall is shown)", false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
 };
 
 inline constexpr ParamInfo kMarketMapParams[] = {
@@ -106,10 +164,10 @@ inline constexpr ParamInfo kMarketMapParams[] = {
     {1, "first_offset", R::ClampInt, 0, 299, true, 0, "one end of the bar window"},
     {2, "last_offset", R::ClampInt, 0, 299, true, 0, "other end of the bar window"}};
 inline constexpr OutputInfo kMarketMapOutputs[] = {
-    {0, 0, "window_low", "lowest low of the profile window, price"},
-    {1, 1, "window_high", "highest high of the profile window, price"},
-    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1"},
-    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code"},
+    {0, 0, "window_low", "lowest low of the profile window, price", false, afterBars(largestPlus(1, 1, 2))},
+    {1, 1, "window_high", "highest high of the profile window, price", false, afterBars(largestPlus(1, 1, 2))},
+    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1", false, afterBars(largestPlus(1, 1, 2))},
+    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code", false, afterBars(largestPlus(1, 1, 2))},
 };
 
 inline constexpr ParamInfo kSwingMapParams[] = {
@@ -119,12 +177,12 @@ inline constexpr ParamInfo kSwingMapParams[] = {
     swingLengthAt(3),
     {4, "signal_level", R::ClampInt, 1, 3, true, 0, "smallest swing code recorded (0 until set)"}};
 inline constexpr OutputInfo kSwingMapOutputs[] = {
-    {0, 0, "window_low", "lowest low of the profile window, price"},
-    {1, 1, "window_high", "highest high of the profile window, price"},
-    {2, 2, "first_offset", "bars back from the newest bar to the window's start swing, bars"},
-    {3, 3, "last_offset", "bars back from the newest bar to the window's end swing, bars"},
-    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1"},
-    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code"},
+    {0, 0, "window_low", "lowest low of the profile window, price", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {1, 1, "window_high", "highest high of the profile window, price", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {2, 2, "first_offset", "bars back from the newest bar to the window's start swing, bars", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {3, 3, "last_offset", "bars back from the newest bar to the window's end swing, bars", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
 };
 
 // VEGA's rows: the early build's differ in the stop rule (4, 8, 9, 10) and have no 17.
@@ -191,46 +249,49 @@ constexpr std::span<const ParamInfo> vegaParams(Build b) {
 }
 // The value area, then four rows per downloaded box; a build takes the rows of its boxes.
 inline constexpr OutputInfo kSwingRsiOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price"},
-    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price"},
-    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price"},
-    {3, 3, "box1_marker", "marker the box server sends with box 1, code"},
-    {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price"},
-    {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price"},
-    {6, 6, "box1_level1", "level 1 of box 1 as the box server sends it, price"},
-    {7, 7, "box2_marker", "marker the box server sends with box 2, code"},
-    {8, 8, "box2_level3", "level 3 of box 2 as the box server sends it, price"},
-    {9, 9, "box2_level2", "level 2 of box 2 as the box server sends it, price"},
-    {10, 10, "box2_level1", "level 1 of box 2 as the box server sends it, price"},
-    {11, 11, "box3_marker", "marker the box server sends with box 3, code"},
-    {12, 12, "box3_level3", "level 3 of box 3 as the box server sends it, price"},
-    {13, 13, "box3_level2", "level 2 of box 3 as the box server sends it, price"},
-    {14, 14, "box3_level1", "level 1 of box 3 as the box server sends it, price"},
-    {15, 15, "box4_marker", "marker the box server sends with box 4, code"},
-    {16, 16, "box4_level3", "level 3 of box 4 as the box server sends it, price"},
-    {17, 17, "box4_level2", "level 2 of box 4 as the box server sends it, price"},
-    {18, 18, "box4_level1", "level 1 of box 4 as the box server sends it, price"},
-    {19, 19, "box5_marker", "marker the box server sends with box 5, code"},
-    {20, 20, "box5_level3", "level 3 of box 5 as the box server sends it, price"},
-    {21, 21, "box5_level2", "level 2 of box 5 as the box server sends it, price"},
-    {22, 22, "box5_level1", "level 1 of box 5 as the box server sends it, price"},
+    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price", false, kFirstFullProfile},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price", false, kFirstFullProfile},
+    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price", false, kFirstFullProfile},
+    {3, 3, "box1_marker", "marker the box server sends with box 1, code", false, kFirstDownload},
+    {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price", false, kFirstDownload},
+    {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price", false, kFirstDownload},
+    {6, 6, "box1_level1", "level 1 of box 1 as the box server sends it, price", false, kFirstDownload},
+    {7, 7, "box2_marker", "marker the box server sends with box 2, code", false, kFirstDownload},
+    {8, 8, "box2_level3", "level 3 of box 2 as the box server sends it, price", false, kFirstDownload},
+    {9, 9, "box2_level2", "level 2 of box 2 as the box server sends it, price", false, kFirstDownload},
+    {10, 10, "box2_level1", "level 1 of box 2 as the box server sends it, price", false, kFirstDownload},
+    {11, 11, "box3_marker", "marker the box server sends with box 3, code", false, kFirstDownload},
+    {12, 12, "box3_level3", "level 3 of box 3 as the box server sends it, price", false, kFirstDownload},
+    {13, 13, "box3_level2", "level 2 of box 3 as the box server sends it, price", false, kFirstDownload},
+    {14, 14, "box3_level1", "level 1 of box 3 as the box server sends it, price", false, kFirstDownload},
+    {15, 15, "box4_marker", "marker the box server sends with box 4, code", false, kFirstDownload},
+    {16, 16, "box4_level3", "level 3 of box 4 as the box server sends it, price", false, kFirstDownload},
+    {17, 17, "box4_level2", "level 2 of box 4 as the box server sends it, price", false, kFirstDownload},
+    {18, 18, "box4_level1", "level 1 of box 4 as the box server sends it, price", false, kFirstDownload},
+    {19, 19, "box5_marker", "marker the box server sends with box 5, code", false, kFirstDownload},
+    {20, 20, "box5_level3", "level 3 of box 5 as the box server sends it, price", false, kFirstDownload},
+    {21, 21, "box5_level2", "level 2 of box 5 as the box server sends it, price", false, kFirstDownload},
+    {22, 22, "box5_level1", "level 1 of box 5 as the box server sends it, price", false, kFirstDownload},
 };
+constexpr std::span<const OutputInfo> swingRsiOutputs(Build b) {
+  return std::span<const OutputInfo>(kSwingRsiOutputs).first(3 + 4 * static_cast<size_t>(boxCount(b)));
+}
 
 inline constexpr ParamInfo kRatioParams[] = {
     {0, "lookback_length", R::ClampInt, 1, 299, true, 5, "bars for the highest high and lowest low"},
     {1, "sum_length", R::ClampInt, 1, 299, true, 5, "range and position values summed"},
     {2, "signal_length", R::ClampInt, 1, 299, true, 5, "oscillator values averaged into the signal"}};
 inline constexpr OutputInfo kRatioOutputs[] = {
-    {0, 0, "ratio", "summed close positions over summed high-low ranges, scaled to 0..100 less 50, -50..50"},
-    {1, 1, "signal", "simple moving average of ratio over signal_length values, -50..50"},
+    {0, 0, "ratio", "summed close positions over summed high-low ranges, scaled to 0..100 less 50, -50..50", false, afterBars(plus(-1, 0, 1))},
+    {1, 1, "signal", "simple moving average of ratio over signal_length values, -50..50", false, afterBars(plus(-2, 0, 1, 2))},
 };
 
 inline constexpr ParamInfo kVolDeltaParams[] = {
     {0, "sum_length", R::ClampInt, 1, 299, true, 5, "bars summed"},
     {1, "ema_length", R::ClampInt, 1, 299, true, 1, "EMA length of each sum"}};
 inline constexpr OutputInfo kVolDeltaOutputs[] = {
-    {0, 0, "up_volume", "EMA of the summed up volume (volume1 above volume2), volume"},
-    {1, 1, "down_volume", "EMA of the summed down volume (volume2 above volume1), volume"},
+    {0, 0, "up_volume", "EMA of the summed up volume (volume1 above volume2), volume", false, afterBars(plus(-1, 0, 1))},
+    {1, 1, "down_volume", "EMA of the summed down volume (volume2 above volume1), volume", false, afterBars(plus(-1, 0, 1))},
 };
 
 inline constexpr ParamInfo kVdvrsParams[] = {
@@ -240,7 +301,7 @@ inline constexpr ParamInfo kVdvrsParams[] = {
     {3, "lookback_length", R::ClampInt, 1, 299, false, kNone, "bars for the highest high and lowest low"},
     {4, "ratio_sum_length", R::ClampInt, 1, 299, false, kNone, "range and position values summed"}};
 inline constexpr OutputInfo kVdvrsOutputs[] = {
-    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume"},
+    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume", false, afterEvents(WarmupEvent::NewDate, within(plus(1, 2), 1, 20), plus(0, 1), plus(-1, 3, 4))},
 };
 
 inline constexpr ParamInfo kVixDiffParams[] = {
@@ -250,8 +311,8 @@ inline constexpr ParamInfo kVixDiffParams[] = {
     {3, "stochastic_periods", R::ClampInt, 1, 19, false, kNone, "days in both stochastic ranges"},
     {4, "signal_length", R::ClampInt, 1, 299, false, kNone, "oscillator values averaged into the signal"}};
 inline constexpr OutputInfo kVixDiffOutputs[] = {
-    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range"},
-    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range"},
+    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-1, 1, 2), plus(1, 0))},
+    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-2, 1, 2, 4), plus(1, 0))},
 };
 
 inline constexpr ParamInfo kComboParams[] = {
@@ -264,10 +325,10 @@ inline constexpr ParamInfo kComboParams[] = {
     {6, "channel_factor", R::Unclamped, 0, 0, true, 1.5, "squeeze channel multiplier"},
     {7, "walk_length", R::TruncateOnly, 0, 0, true, 30, "random-walk lookback (1..100 used)"}};
 inline constexpr OutputInfo kComboOutputs[] = {
-    {0, 0, "tsi", "True Strength Index of the close, -100..100"},
-    {1, 1, "tsi_signal", "EMA of tsi over signal_length values, -100..100"},
-    {2, 2, "squeeze", "1 while the deviation band lies inside the true-range channel, else 0, flag"},
-    {3, 3, "walk_signal", "1 when the smoothed random-walk index leaves its band, else 0, flag"},
+    {0, 0, "tsi", "True Strength Index of the close, -100..100", false, afterBars(plus(2))},
+    {1, 1, "tsi_signal", "EMA of tsi over signal_length values, -100..100", false, afterBars(plus(2))},
+    {2, 2, "squeeze", "1 while the deviation band lies inside the true-range channel, else 0, flag", false, afterBars(within(plus(1, 4), 1, 100))},
+    {3, 3, "walk_signal", "1 when the smoothed random-walk index leaves its band, else 0, flag", false, afterBars(within(plus(2, 7, 7), 1, 100))},
 };
 
 using O = OutsideRule;
@@ -276,13 +337,13 @@ inline constexpr std::span<const ParamInfo> kNoParams{};
 // Rows in the order keys are compared; only SWINGRSI and VEGA differ per build.
 template <Build B>
 inline constexpr KeyInfo kKeys[] = {
-    {"STATICPCL", "StaticPCL", kNoParams, kPivotOutputs, O::MinusOne,
+    {"STATICPCL", "StaticPCL", kNoParams, kStaticPclOutputs, O::MinusOne,
      "Daily pivot levels. At the first bar of each new date it computes the pivot, three supports and three "
      "resistances from the previous day's high, low and last close, with the new day's open.",
      ""},
     {"SWINGRSI", "SwingRSI",
      swingRsiParams(B),
-     std::span<const OutputInfo>(kSwingRsiOutputs).first(3 + 4 * static_cast<size_t>(boxCount(B))),
+     swingRsiOutputs(B),
      O::Zero,
      "The value area of the recent bars' volume profile: its lower boundary, the price of its fullest bucket and "
      "its upper boundary, rebuilt whenever the swing detector signals a swing of at least signal_level. Where the "
@@ -290,11 +351,11 @@ inline constexpr KeyInfo kKeys[] = {
      "The full build publishes five downloaded boxes and the single-box build one, and both feed the detector on "
      "every calculation; the standard and early builds have no download (no parameters 3 and 4, no box outputs) "
      "and feed the detector once per new bar."},
-    {"FLOATPCL", "FloatPCL", kFloatPclParams, kPivotOutputs, O::Zero,
+    {"FLOATPCL", "FloatPCL", kFloatPclParams, kFloatPclOutputs, O::Zero,
      "Pivot levels of the range between two swing events. When the swing detector signals at least signal_level, "
      "the range's high and low, the close before the event and the open of the event bar give the ten levels.",
      ""},
-    {"SWINGPCL", "SwingPCL", kSwingPclParams, kPivotOutputs, O::Zero,
+    {"SWINGPCL", "SwingPCL", kSwingPclParams, kSwingPclOutputs, O::Zero,
      "Pivot levels like FLOATPCL's, from the highest high and lowest low of the newest segment_count closed swing "
      "ranges (of the last ten kept). A range is closed by a swing of at least signal_level.",
      ""},
@@ -393,8 +454,38 @@ const KeyInfo* findKey(Build build, const char* key);
 // The row of parameter index in a parameter table, or null when it is not there.
 const ParamInfo* findParam(std::span<const ParamInfo> params, int index);
 
+// The count c names, with stored(index) the value parameter index holds.
+template <class Stored>
+constexpr int64_t warmupCount(const WarmupCount& c, Stored stored) {
+  int64_t n = 0;
+  bool first = true;
+  for (const int p : c.params) {
+    if (p < 0) continue;
+    int64_t v = static_cast<int64_t>(stored(p));
+    if (c.high > 0) v = v < c.low ? c.low : v > c.high ? c.high : v;
+    n = !c.largest ? n + v : first || v > n ? v : n;
+    first = false;
+  }
+  return n + c.offset;
+}
+
+// Whether an output with warm-up w is defined after `bars` new bars and
+// `events` of its events, with barsSince(k) the bars from the k-th event on,
+// its own bar the first.
+template <class Stored, class BarsSince>
+constexpr bool warmupDone(const Warmup& w, Stored stored, int64_t bars, int64_t events, BarsSince barsSince) {
+  if (w.event == WarmupEvent::None) return bars >= warmupCount(w.bars, stored);
+  const int64_t needed = warmupCount(w.events, stored);
+  return needed >= 1 && events >= needed && barsSince(needed) >= warmupCount(w.bars, stored);
+}
+
+// The row of output index in a key's table, or null.
+const OutputInfo* findOutput(std::span<const OutputInfo> outputs, int index);
+
 // A host value brought into the parameter's range by its rule.
 int paramInt(const ParamInfo& p, double value);
 double paramDouble(const ParamInfo& p, double value);
+// What an instance stores for a host value: paramInt where the rule truncates, else paramDouble.
+double paramStored(const ParamInfo& p, double value);
 
 }  // namespace qvr

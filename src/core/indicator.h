@@ -66,7 +66,7 @@ class Indicator {
   virtual void onBar(bool newBar);
   // Whether output `index` holds a defined value after the newest calculation: false while its
   // window is still filling or the event it waits for has not come yet.
-  virtual bool outputDefined([[maybe_unused]] int index) const { return true; }
+  virtual bool outputDefined(int /*index*/) const { return true; }
 
   // Stores b as a new bar (a higher bar number; skipped numbers are filled with
   // copies of b), as an update of the newest bar (the same number) or not at all

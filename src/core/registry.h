@@ -31,6 +31,7 @@ struct InstanceTable {
 extern InstanceTable instanceTable;
 
 inline std::uintptr_t chunkOffset(int64_t index) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): the slots hold pointers
   return static_cast<std::uintptr_t>(index) * sizeof(Indicator*);
 }
 

@@ -15,6 +15,7 @@ int FloatPCL::calculate(bool newBar) {
     range.widen(*this);
     return 0;
   }
+  noteWarmupEvent(swings, WarmupEvent::Swing);
   levels.compute(range.runningHigh, range.runningLow, closeSeries.at(1), openSeries.at(0));
   range.restart(*this);
   return 0;

@@ -13,9 +13,14 @@ class FloatPCL : public BoundIndicator<FloatPCL> {
   SwingRange range;  // fed once per new bar
   PivotLevels levels;
 
+  WarmupEvents swings;  // swing events that ended a range
+
   FloatPCL() : BoundIndicator(kPricesOnly) { setOutputs(levels.values, 10); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kFloatPclParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kFloatPclOutputs;
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent) const { return swings; }
   static const std::span<const ParamBinding<FloatPCL>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;

@@ -22,6 +22,7 @@ class MarketMap : public BoundIndicator<MarketMap> {
   }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kMarketMapParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kMarketMapOutputs;
   static const std::span<const ParamBinding<MarketMap>> kBindings;
   int calculate(bool newBar) override;
 };

@@ -24,6 +24,7 @@ class Ratio : public BoundIndicator<Ratio> {
   Ratio() : BoundIndicator(kPricesOnly) { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kRatioParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kRatioOutputs;
   static const std::span<const ParamBinding<Ratio>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/catalog.h"
 #include "core/indicator.h"
+#include "core/warmup_events.h"
 #include "components/pivot_levels.h"
 
 namespace qvr {
@@ -16,7 +18,10 @@ class StaticPCL : public Indicator {
   StaticPCL() : Indicator(kDates) { setOutputs(levels.values, 10, &kOutputMinusOne); }
 
   // No parameters: every index is ignored.
+  WarmupEvents newDates;  // calculations at a new date
+
   void reset() override;
+  bool outputDefined(int index) const override;
   int calculate(bool newBar) override;
 };
 

@@ -31,6 +31,7 @@ int32_t SwingMap::offsetOf(int k) const {
 int SwingMap::calculate(bool newBar) {
   if (!newBar) return 0;
   if ((startSwing < 1 && endSwing < 1) || !present(startSwing) || !present(endSwing)) return 0;
+  if (windowBuilt.count == 0) noteWarmupEvent(windowBuilt, WarmupEvent::WindowSwings);
   firstOffset = offsetOf(startSwing);
   lastOffset = offsetOf(endSwing);
   profile.cells[2] = firstOffset;

@@ -27,12 +27,17 @@ class SwingMap : public BoundIndicator<SwingMap> {
   ProfileMap profile;
   SwingDetector detector;
 
+  WarmupEvents windowBuilt;  // the first profile built between the chosen swings
+
   SwingMap() : BoundIndicator(kVolumes | kBarNotice) {
     setOutputs(profile.cells, std::size(profile.cells), &kOutputZero, profile.marks, ProfileMap::kMarkOutput,
                std::size(profile.marks));
   }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kSwingMapParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kSwingMapOutputs;
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent) const { return windowBuilt; }
   static const std::span<const ParamBinding<SwingMap>> kBindings;
   // Every parameter at its row's default (signalLevel 0: every new bar is then
   // recorded), no recorded swings.

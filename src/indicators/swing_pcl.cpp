@@ -9,6 +9,7 @@ int SwingPCL::calculate(bool newBar) {
     range.widen(*this);
     return 0;
   }
+  noteWarmupEvent(swings, WarmupEvent::Swing);
   for (int i = kKeptRanges - 1; i >= 1; --i) {
     lowHistory[i] = lowHistory[i - 1];
     highHistory[i] = highHistory[i - 1];

@@ -18,9 +18,14 @@ class SwingPCL : public BoundIndicator<SwingPCL> {
   double highHistory[kKeptRanges] = {};  // highs of the closed ranges, newest at 0
   int32_t segmentCount = 0;
 
+  WarmupEvents swings;  // swing events that ended a range
+
   SwingPCL() : BoundIndicator(kPricesOnly) { setOutputs(levels.values, 10); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kSwingPclParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kSwingPclOutputs;
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent) const { return swings; }
   static const std::span<const ParamBinding<SwingPCL>> kBindings;
   int calculate(bool newBar) override;
 };

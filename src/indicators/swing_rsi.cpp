@@ -45,6 +45,7 @@ int SwingRSI::calculate(bool newBar) {
     if (!downloadRequested || downloadDone) return 0;
     downloadDone = true;
     const int result = downloadInto(symbolText, boxInterval, boxLevels, boxMarkers);
+    if (result == kBoxDownloadDone) noteWarmupEvent(downloads, WarmupEvent::Download);
     publish();
     return result;
   }
@@ -52,6 +53,7 @@ int SwingRSI::calculate(bool newBar) {
 
 void SwingRSI::rebuildProfileOn(int code) {
   if (std::abs(code) < signalLevel) return;
+  noteWarmupEvent(swings, WarmupEvent::Swing);
   double hist[kBuckets + 1];
   double low = 0.0, high = 0.0;
   PriceProfile::accumulate(*this, hist, kBuckets, 0, profileWindow, kProfileScale, low, high);

@@ -39,7 +39,12 @@ class SwingRSI : public BoundIndicator<SwingRSI> {
 
   // With the download, rows 3 and 4 follow the three of every build.
   static constexpr std::span<const ParamInfo> kParams = tables::swingRsiParams(kBuild);
+  static constexpr std::span<const OutputInfo> kOutputs = tables::swingRsiOutputs(kBuild);
   static const std::span<const ParamBinding<SwingRSI>> kBindings;
+  WarmupEvents swings;     // profile rebuilds
+  WarmupEvents downloads;  // downloads that completed
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent e) const { return e == WarmupEvent::Download ? downloads : swings; }
   void reset() override;
   int calculate(bool newBar) override;
 

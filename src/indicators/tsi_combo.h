@@ -37,6 +37,7 @@ class TSICombo : public BoundIndicator<TSICombo> {
   // Parameters 0..6 reach the components only at the first calculation;
   // parameter 7 is read by every calculation.
   static constexpr std::span<const ParamInfo> kParams = tables::kComboParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kComboOutputs;
   static const std::span<const ParamBinding<TSICombo>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;

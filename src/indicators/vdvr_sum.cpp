@@ -9,6 +9,7 @@ namespace qvr {
 
 int VDVRSum::calculate(bool newBar) {
   const bool newDay = dateSeries.at(0) != dateSeries.at(1);
+  if (newDay && newBar) noteWarmupEvent(newDates, WarmupEvent::NewDate);  // once a bar, updates or not
   const double location = rangeLocation(*this, rangeSeries, positionSeries, lookbackLength, ratioSumLength);
 
   // The log only of a positive volume; 0 or below is used as it is.

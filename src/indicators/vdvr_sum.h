@@ -38,9 +38,14 @@ class VDVRSum : public BoundIndicator<VDVRSum> {
 
   // Every index answers result: a single cell, so that no other cell has to
   // follow it.
+  WarmupEvents newDates;  // calculations at a new date
+
   VDVRSum() : BoundIndicator(kVolumes | kDates) { setOutputs({&result, 1}, 1, &result); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVdvrsParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kVdvrsOutputs;
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent) const { return newDates; }
   static const std::span<const ParamBinding<VDVRSum>> kBindings;
   int calculate(bool newBar) override;
 };

@@ -123,6 +123,7 @@ void Vega::computeEarlyLevels(bool newBar, double upperBefore, double peakBefore
   // != is true for a NaN on either side.
   if (U != upperBefore || profilePeak != peakBefore || Lo != lowerBefore) {
     store(widthSeries, std::fabs(U - Lo), newBar);
+    // NOLINTNEXTLINE(bugprone-integer-division): the scale's whole hundreds, as defined
     armThreshold = static_cast<double>(profileScale / 100) * newestAverage(widthSeries, widthLength);
   }
   const double p = targetPercent * 0.01;

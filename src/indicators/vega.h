@@ -51,6 +51,7 @@ class Vega : public BoundIndicator<Vega> {
 
   // The early build's rows are the others' but the last (17).
   static constexpr std::span<const ParamInfo> kParams = tables::vegaParams(kBuild);
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kVegaOutputs;
   static const std::span<const ParamBinding<Vega>> kBindings;
 
   // The rows' defaults; the tracker flat.

@@ -5,6 +5,7 @@ namespace qvr {
 int VixDiff::calculate(bool newBar) {
   if (!newBar) return 0;
   const bool newDay = dateSeries.at(0) != dateSeries.at(1);
+  if (newDay) noteWarmupEvent(newDates, WarmupEvent::NewDate);
   const double flowReading = flow.update(*this, momentumLength, stochasticPeriods);
   const double midReading =
       midStochastic.update((closeSeries.at(0) + openSeries.at(0)) * 0.5, stochasticPeriods, newDay);

@@ -36,9 +36,14 @@ class VixDiff : public BoundIndicator<VixDiff> {
   SeriesBuffer midStochasticSeries{kSeriesCapacity};
   SeriesBuffer oscillatorSeries{kSeriesCapacity};
 
+  WarmupEvents newDates;  // calculations at a new date
+
   VixDiff() : BoundIndicator(kVolumes | kDates) { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVixDiffParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kVixDiffOutputs;
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent) const { return newDates; }
   static const std::span<const ParamBinding<VixDiff>> kBindings;
   int calculate(bool newBar) override;
 };

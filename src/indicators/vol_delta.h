@@ -23,6 +23,7 @@ class VolDelta : public BoundIndicator<VolDelta> {
   VolDelta() : BoundIndicator(kVolumes) { setOutputs(outputs, 2); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kVolDeltaParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kVolDeltaOutputs;
   static const std::span<const ParamBinding<VolDelta>> kBindings;
   int calculate(bool newBar) override;
 };

@@ -17,6 +17,7 @@ int WallInd::calculate(bool newBar) {
   if (!newBar) return 0;
   const bool ends = wallMode == 0 ? dateSeries.at(0) != dateSeries.at(1) : range.swingEnds(*this);
   if (ends) {
+    noteWarmupEvent(rangeEnds, WarmupEvent::RangeEnd);
     closeRange();
     range.restart(*this);
   } else {

@@ -21,9 +21,14 @@ class WallInd : public BoundIndicator<WallInd> {
   double previousClose = 0;  // close of the previous new bar, as first fed
   SwingRange range;          // the detector is fed once per new bar, in mode 1 only
 
+  WarmupEvents rangeEnds;  // ends of a range
+
   WallInd() : BoundIndicator(kDates) { setOutputs(outputs, 3); }
 
   static constexpr std::span<const ParamInfo> kParams = tables::kWallIndParams;
+  static constexpr std::span<const OutputInfo> kOutputs = tables::kWallIndOutputs;
+  // The events the warm-up of kOutputs counts.
+  const WarmupEvents& warmupEvents(WarmupEvent) const { return rangeEnds; }
   static const std::span<const ParamBinding<WallInd>> kBindings;
   void reset() override;
   int calculate(bool newBar) override;

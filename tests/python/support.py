@@ -5,6 +5,7 @@ import os
 import subprocess
 import tempfile
 import unittest
+import warnings
 from pathlib import Path
 
 import numpy as np
@@ -105,6 +106,18 @@ class SameBits(unittest.TestCase):
         self.assertTrue(np.array_equal(got.to_numpy().view(np.uint64), want.to_numpy().view(np.uint64)))
 
 
+def caught_warnings(call, category):
+    """The messages of the warnings of ``category`` that call() gives, and the QvrError it raises (else None)."""
+    with warnings.catch_warnings(record=True) as seen:
+        warnings.simplefilter("always")
+        try:
+            call()
+            raised = None
+        except qvr.QvrError as e:
+            raised = e
+    return [str(w.message) for w in seen if issubclass(w.category, category)], raised
+
+
 def replay(args, stdin_text=None):
     """Runs the replay tool; returns (exit status, stdout, stderr)."""
     done = subprocess.run([str(REPLAY), *args], input=stdin_text, capture_output=True, text=True)
@@ -131,6 +144,7 @@ def png_size(path):
 
 
 __all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "SampleFile", "by_symbol", "catalog_keys",
-           "differing_cells", "market", "panel", "per_group", "png_size", "replay", "sample_bars", "unless_sanitized"]
+           "caught_warnings", "differing_cells", "market", "panel", "per_group", "png_size", "replay", "sample_bars",
+           "unless_sanitized"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

@@ -210,7 +210,7 @@ class Charts(SampleFile):
         cases = [
             ((self.bars, "--key", "NOPE"), 1, "unknown key 'NOPE'"),
             ((missing, "--key", "STATICPCL"), 1, "missing column 'close'"),
-            ((text_cell, "--key", "STATICPCL"), 1, "column 'close', row 1: 'x' is not a number"),
+            ((text_cell, "--key", "STATICPCL"), 1, "text-cell.csv:3: column 'close': 'x' is not a number"),
             ((self.out / "none.csv", "--key", "STATICPCL"), 1, "none.csv"),
             ((self.bars, "--key", "STATICPCL", "--param", "0=1"), 1, "has no parameter 0"),
             ((self.bars, "--key", "STATICPCL", "--size", "big"), 2, "WIDTHxHEIGHT"),

@@ -11,21 +11,14 @@ from qvrindicators.engine import Feed, Plan
 from qvrindicators.checks import KINDS, check_bars, suspect_rows
 from qvrindicators.frame import bar_columns, feed_order
 from qvrindicators.indicator import INT32_MAX, INT32_MIN
-from support import sample_bars
+from support import caught_warnings, sample_bars
 
 NAN, INF = float("nan"), float("inf")
 
 
 def bar_warnings(call):
     """The messages of the BarsWarnings that call() gives, and what it raises (else None)."""
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        try:
-            call()
-            raised = None
-        except qvr.QvrError as e:
-            raised = e
-    return [str(w.message) for w in caught if issubclass(w.category, qvr.BarsWarning)], raised
+    return caught_warnings(call, qvr.BarsWarning)
 
 
 def spoiled(frame, changes):

@@ -12,6 +12,7 @@ import qvrindicators as qvr
 from qvrindicators.engine import Feed, Plan, engine_library
 from qvrindicators.checks import check_bars
 from qvrindicators.frame import bar_columns
+from qvrindicators.labels import row_label
 from support import BUILDS, TEST_PARAMS, SameBits, market, per_group, sample_bars, unless_sanitized
 
 
@@ -93,7 +94,7 @@ class Checks(unittest.TestCase):
                                                                                                           "time"])
                 with self.subTest(at=at, layout=layout), self.assertRaises(qvr.BarsError) as e:
                     qvr.run(data, "RATIO")
-                self.assertIn(f"row {data.index[at]!r}: bar time", str(e.exception))
+                self.assertIn(f"row {row_label(data.index[at])}: bar time", str(e.exception))
                 self.assertIn("repeats", str(e.exception))
             spoiled = frame.copy()
             spoiled.loc[at, "low"] = spoiled.loc[at, "high"] + 1
@@ -138,8 +139,8 @@ class Grids(SameBits):
         self.assertEqual(list(got.columns), [(7, "ratio"), (9, "ratio")])
         self.assertSameBits(got[9], qvr.run(self.frame, "RATIO", params={"signal_length": 4, "lookback_length": 9},
                                             outputs=["ratio"]))
-        for params, error, text in [({"lookback_length": []}, qvr.BarsError, "an empty sweep"),
-                                    ({"lookback_length": [5, "x"]}, qvr.BarsError, "parameter 'lookback_length'"),
+        for params, error, text in [({"lookback_length": []}, qvr.ParameterError, "an empty sweep"),
+                                    ({"lookback_length": [5, "x"]}, qvr.ParameterError, "parameter 'lookback_length'"),
                                     ({"nope": [1, 2]}, qvr.UnknownParameterError, "no parameter 'nope'")]:
             with self.subTest(params=params), self.assertRaises(error) as e:
                 qvr.run(self.frame, "RATIO", params=params)
@@ -201,8 +202,8 @@ class Timestamps(SameBits):
         for workers in (1, 3):
             with self.subTest(workers=workers):
                 for key in DATED_KEYS:
-                    self.assertSameBits(qvr.run(stamped, key, by="symbol", workers=workers),
-                                        qvr.run(frame, key, by="symbol", workers=workers))
+                    options = dict(by="symbol", params=TEST_PARAMS.get(key), workers=workers)
+                    self.assertSameBits(qvr.run(stamped, key, **options), qvr.run(frame, key, **options))
 
 
 class Entry(unittest.TestCase):

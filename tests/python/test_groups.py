@@ -70,7 +70,7 @@ class AgainstTheLoop(SameBits):
                   {"workers": 1, "sort": True, "updates": 2})]
         with mock.patch.object(engine, "SLAB_POSITIONS", 7):
             for name, frame, options in cases:
-                got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", **options)
+                got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", outputs="all", **options)
                 self.assertEqual(list(got.columns.unique("key")), catalog_keys())
                 options.pop("workers")
                 for key in catalog_keys():

@@ -107,7 +107,7 @@ class Refused(unittest.TestCase):
              "column 'datetime', row 'b': NaT is not a bar time"),
             (back, {}, "row 'c': bar time 20160101 1 goes back from row 'b''s (20160101 2); pass sort=True"),
             (frame.assign(time=[0, 1, 1, 2]), {}, "row 'c': bar time 20160101 1 repeats row 'b''s"),
-            (bare.set_index(pd.DatetimeIndex([when[0]] * 4)), {}, "repeats row Timestamp('2016-01-01 00:00:00')'s"),
+            (bare.set_index(pd.DatetimeIndex([when[0]] * 4)), {}, "row 2016-01-01: bar time 20160101 0 repeats row 2016-01-01's"),
             (frame, {"volume_split": "close-location"}, "volume_split applies to a lone volume column"),
             (frame.drop(columns=["volume2"]).rename(columns={"volume1": "volume"}), {"volume_split": "even"},
              "volume_split takes one of volume1, close-location, got 'even'"),
@@ -121,9 +121,9 @@ class Refused(unittest.TestCase):
     def test_bar_files_with_bad_times(self):
         cases = [
             ("date,time,open,high,low,close,volume\n20240102,0,1,2,0,1,1\nx,1,1,2,0,1,1\n",
-             "column 'date', row 1: 'x' is not a number"),
+             "<stream>:3: column 'date': 'x' is not a 32-bit integer"),
             ("Timestamp,open,high,low,close,volume\n2024-01-02 09:30,1,2,0,1,1\nlater,1,2,0,1,1\n",
-             "column 'Timestamp': not a date and time"),
+             "<stream>:3: column 'Timestamp': 'later' is not a date (YYYY-MM-DD, then HH:MM or HH:MM:SS or not)"),
         ]
         for text, message in cases:
             with self.subTest(message=message), self.assertRaises(qvr.BarsError) as e:
@@ -134,14 +134,25 @@ class Refused(unittest.TestCase):
 class RunAll(unittest.TestCase):
     def test_every_key_as_run_gives_it(self):
         frame, _ = sample_bars(rows=300)
-        params = {"MARKETMAP": {2: 40}, "VDVRS": {0: 5}}
-        got = qvr.run_all(frame, params=params, updates=2, build="standard")
+        params = {"MARKETMAP": {2: 40}, "VDVRS": dict.fromkeys(range(5), 5), "VIXDIFF": dict.fromkeys(range(5), 3)}
+        got = qvr.run_all(frame, params=params, updates=2, build="standard", outputs="all")
         keys = [k.key for k in qvr.catalog("standard")]
         self.assertEqual(list(got.columns.names), ["key", "output"])
         self.assertEqual(list(dict.fromkeys(got.columns.get_level_values("key"))), keys)
         for key in keys:
             with self.subTest(key=key):
                 assert_same(self, qvr.run(frame, key, params=params.get(key), updates=2, build="standard"), got[key])
+
+    def test_keys_without_defaults_are_left_out_with_one_warning(self):
+        frame, _ = sample_bars(rows=50)
+        with self.assertWarns(qvr.ParameterWarning) as w:
+            got = qvr.run_all(frame, keys=["RATIO", "VIXDIFF", "VDVRS"], params={"VDVRS": {0: 5, 1: 5}})
+        self.assertEqual(list(dict.fromkeys(got.columns.get_level_values("key"))), ["RATIO"])
+        self.assertEqual(str(w.warning), "left out, as their parameters have no defaults: VIXDIFF (momentum_length, "
+                         "smoothing_length, difference_length, stochastic_periods, signal_length); VDVRS "
+                         "(stochastic_periods, lookback_length, ratio_sum_length) (give them in params to run "
+                         "these keys)")
+        self.assertEqual(w.filename, __file__)
 
     def test_refusals(self):
         frame, _ = sample_bars(rows=5)

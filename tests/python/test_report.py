@@ -66,14 +66,14 @@ class Page(SampleFile):
         self.assertEqual([k["key"] for k in data["keys"]], keys)
         for k in data["keys"]:
             with self.subTest(key=k["key"]):
-                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]))
+                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]), warmup="keep")
                 self.assertEqual(k["names"], list(result.columns))
                 self.assertTrue(all(k["meanings"]), k["meanings"])
                 got = np.array([[page_value(v) for v in column] for column in k["columns"]]).T
                 self.assertEqual(differing_cells(got, result.to_numpy()), [])
         vega = data["keys"][1]
         self.assertEqual(vega["changed"], ["long_enabled=1", "short_enabled=1"])
-        result = qvr.run(self.frame, "VEGA", params=params["VEGA"])
+        result = qvr.run(self.frame, "VEGA", params=params["VEGA"], warmup="keep")
         want = sorted((int(i), label) for label, _, _, where, _ in trade_marks(result, self.frame["close"])
                       for i in where.nonzero()[0])
         self.assertTrue(want)

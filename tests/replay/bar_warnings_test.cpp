@@ -97,4 +97,29 @@ TEST(SuspectBars, ReportsEachKindOnceWithItsFirstPlaceAndCount) {
   EXPECT_EQ(none.str(), "");
 }
 
+// The feed drops a bar number below its newest one (0 before the first bar);
+// the same number again updates the newest bar, a jump ahead starts a new one.
+TEST(SuspectBars, BarNumbersTheFeedDrops) {
+  const struct {
+    std::vector<int> numbers;
+    std::vector<bool> dropped;
+  } cases[] = {
+      {{1, 2, 3}, {false, false, false}},
+      {{0, 0, 1}, {false, false, false}},
+      {{-5, -4, 1}, {true, true, false}},
+      {{5, 3, 5, 4, 9, 6}, {false, true, false, true, false, true}},
+      {{2, 2, 2, 1}, {false, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    SuspectBars s;
+    for (size_t i = 0; i < c.numbers.size(); ++i) {
+      HostBar b = bar(10, 11, 9, 10);
+      b.bar = c.numbers[i];
+      const char* kind = s.check(b, "f:" + std::to_string(i + 2));
+      EXPECT_EQ(kind != nullptr, c.dropped[i]) << "bar " << i << " of " << ::testing::PrintToString(c.numbers);
+      if (kind != nullptr) EXPECT_STREQ(kind, "a bar number that neither starts a new bar nor updates the newest one");
+    }
+  }
+}
+
 }  // namespace

@@ -44,9 +44,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadHeaderCase{"", "empty file"},
                       BadHeaderCase{"date,time,open,high,low,volume1,volume2\n", "missing column 'close'"},
                       BadHeaderCase{"date,time,open,high,low,close,volume1\n", "missing column 'volume2'"},
-                      BadHeaderCase{"date,time,open,high,low,close,volume1,volume2,symbol\n", "unknown column 'symbol'"},
-                      BadHeaderCase{"date,time,open,open,high,low,close,volume\n", "column 'open' appears twice"},
-                      BadHeaderCase{"date,time,open,high,low,close,volume1,volume2,\n", "unknown column ''"}));
+                      BadHeaderCase{"date,time,open,Open,high,low,close,volume\n",
+                                    "columns 'open' and 'Open' name the same column"}));
+
+// A lone volume column is split as asked; the split does not apply to volume1 and volume2.
+TEST(BarsCsv, VolumeSplitByCloseLocation) {
+  std::istringstream in("date,time,open,high,low,close,volume\n1,0,1,3,1,2.5,100\n1,1,2,2,2,2,10\n");
+  BarsCsvReader reader(in, "bars.csv", VolumeSplit::CloseLocation);
+  std::string error;
+  ASSERT_TRUE(reader.readHeader(error)) << error;
+  HostBar b;
+  ASSERT_TRUE(reader.next(b, error)) << error;
+  EXPECT_EQ(b.volume1, 75);
+  EXPECT_EQ(b.volume2, 25);
+  ASSERT_TRUE(reader.next(b, error)) << error;
+  EXPECT_EQ(b.volume1, 5);  // no range: half
+  EXPECT_EQ(b.volume2, 5);
+  std::istringstream both("date,time,open,high,low,close,volume1,volume2\n");
+  BarsCsvReader refused(both, "bars.csv", VolumeSplit::CloseLocation);
+  EXPECT_FALSE(refused.readHeader(error));
+  EXPECT_EQ(error, "bars.csv:1: volume_split applies to a lone volume column, and the file has volume1 and volume2");
+}
 
 TEST(BarsCsv, ColumnsInAnyOrderWithBomAndBlanks) {
   const ReadResult r = readAll("\xEF\xBB\xBF" "close, open ,high,low,volume2,volume1,time,date\r\n"

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "output_columns.h"
+#include "warmup_text.h"
 
 namespace {
 
 class Listing : public ::testing::TestWithParam<qvr::Build> {};
-
-std::string jsonText(const char* s) {
-  std::string out = "\"";
-  for (const char* p = s; *p; ++p) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  return out + "\"";
-}
 
 TEST_P(Listing, TextNamesEveryKeyParameterAndOutput) {
   std::ostringstream out;
@@ -60,38 +53,57 @@ TEST_P(Listing, EveryKeyAndOutputIsDescribed) {
   }
 }
 
-TEST_P(Listing, JsonCarriesEveryColumnOnce) {
+// The JSON, parsed, holds every row of the key table as it is, in table order.
+TEST_P(Listing, JsonHoldsTheKeyTable) {
   std::ostringstream out;
   printCatalogJson(out, GetParam());
-  const std::string json = out.str();
-  EXPECT_NE(json.find("{\"build\": \"" + std::string(qvr::buildName(GetParam())) + "\""), std::string::npos);
-  for (const qvr::KeyInfo& k : qvr::keyCatalog(GetParam())) {
-    const size_t at = json.find("{\"key\": \"" + std::string(k.key) + "\"");
-    ASSERT_NE(at, std::string::npos) << k.key;
-    const size_t end = json.find("]}", json.find("\"columns\"", at));
-    const std::string row = json.substr(at, end - at);
+  const nlohmann::json json = nlohmann::json::parse(out.str());
+  EXPECT_EQ(json["build"], qvr::buildName(GetParam()));
+  const auto& catalog = qvr::keyCatalog(GetParam());
+  ASSERT_EQ(json["keys"].size(), catalog.size());
+  for (size_t i = 0; i < catalog.size(); ++i) {
+    const qvr::KeyInfo& k = catalog[i];
+    const nlohmann::json& row = json["keys"][i];
+    EXPECT_EQ(row["key"], k.key);
+    EXPECT_EQ(row["class"], k.className);
+    EXPECT_EQ(row["description"], k.description);
+    EXPECT_EQ(row["builds"], nlohmann::json({"full", "single-box", "standard", "early"})) << k.key;
+    EXPECT_EQ(row["build_differences"], k.buildDifferences);
+    ASSERT_EQ(row["outputs"].size(), k.outputs.size()) << k.key;
+    for (size_t j = 0; j < k.outputs.size(); ++j) {
+      const qvr::OutputInfo& o = k.outputs[j];
+      const nlohmann::json& output = row["outputs"][j];
+      EXPECT_EQ(output["first"], o.first) << k.key;
+      EXPECT_EQ(output["last"], o.last) << k.key;
+      EXPECT_EQ(output["name"], o.name) << k.key;
+      EXPECT_EQ(output["meaning"], o.meaning) << k.key;
+      EXPECT_EQ(output["constant"], o.constant) << k.key;
+      EXPECT_EQ(output["warmup"]["event"], warmupEventName(o.warmup.event)) << k.key << " " << o.name;
+      EXPECT_EQ(output["warmup"]["text"], warmupText(k, o.warmup)) << k.key << " " << o.name;
+    }
+    ASSERT_EQ(row["params"].size(), k.params.size()) << k.key;
+    for (size_t j = 0; j < k.params.size(); ++j) {
+      const qvr::ParamInfo& p = k.params[j];
+      const nlohmann::json& param = row["params"][j];
+      EXPECT_EQ(param["index"], p.index) << k.key;
+      EXPECT_EQ(param["name"], p.name) << k.key;
+      EXPECT_EQ(param["note"], p.note) << k.key;
+      // Numbers are exact, and whole ones integers, as Python reads them.
+      if (p.hasDefault) {
+        EXPECT_EQ(param["default"].get<double>(), p.defaultValue) << k.key << " " << p.name;
+        EXPECT_EQ(param["default"].is_number_integer(), p.defaultValue == static_cast<int64_t>(p.defaultValue));
+      } else {
+        EXPECT_TRUE(param["default"].is_null()) << k.key << " " << p.name;
+      }
+      if (!param["low"].is_null()) EXPECT_EQ(param["low"].get<double>(), p.low) << k.key << " " << p.name;
+      if (!param["high"].is_null()) EXPECT_EQ(param["high"].get<double>(), p.high) << k.key << " " << p.name;
+    }
     std::vector<OutputColumn> columns;
     std::string error;
     ASSERT_TRUE(selectOutputColumns(k, "", columns, error));
-    for (const auto& c : columns) {
-      const std::string entry = "{\"index\": " + std::to_string(c.index) + ", \"name\": \"" + c.name + "\"}";
-      EXPECT_NE(row.find(entry), std::string::npos) << k.key << " " << entry;
-    }
-    EXPECT_NE(row.find("\"description\": " + jsonText(k.description) + ",\n"), std::string::npos) << k.key;
-    EXPECT_NE(row.find("\"builds\": [\"full\", \"single-box\", \"standard\", \"early\"],"), std::string::npos)
-        << k.key;
-    EXPECT_NE(row.find("\"build_differences\": " + jsonText(k.buildDifferences) + ","), std::string::npos) << k.key;
-    for (const auto& o : k.outputs) {
-      const std::string entry = "{\"first\": " + std::to_string(o.first) + ", \"last\": " + std::to_string(o.last) +
-                                ", \"name\": " + jsonText(o.name) + ", \"meaning\": " + jsonText(o.meaning) +
-                                ", \"constant\": " + (o.constant ? "true" : "false") + "}";
-      EXPECT_NE(row.find(entry), std::string::npos) << k.key << " " << entry;
-    }
-    for (const auto& p : k.params) {
-      const std::string def = p.hasDefault ? "\"default\": " : "\"default\": null";
-      EXPECT_NE(row.find("\"name\": \"" + std::string(p.name) + "\""), std::string::npos) << k.key;
-      EXPECT_NE(row.find(def), std::string::npos) << k.key << " " << p.name;
-    }
+    ASSERT_EQ(row["columns"].size(), columns.size()) << k.key;
+    for (size_t j = 0; j < columns.size(); ++j)
+      EXPECT_EQ(row["columns"][j], nlohmann::json({{"index", columns[j].index}, {"name", columns[j].name}})) << k.key;
   }
 }
 

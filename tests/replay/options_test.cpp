@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -78,6 +79,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--key", "STATICPCL", "--param", "1", "b.csv"}, "--param takes"},
                       ArgsCase{{"--key", "STATICPCL", "--frobnicate", "b.csv"}, "unknown option --frobnicate"},
                       ArgsCase{{"--key", "STATICPCL", "a.csv", "b.csv"}, "more than one bars file"},
-                      ArgsCase{{"--key"}, "option --key needs a value"}));
+                      ArgsCase{{"--key"}, "option --key needs a value"},
+                      ArgsCase{{"--key", "STATICPCL", "--param"}, "option --param needs a value"},
+                      ArgsCase{{"--key=STATICPCL", "--param", "0=1", "--param", "1=2", "b.csv"}, ""},
+                      ArgsCase{{"--key", "STATICPCL", "--frobnicate=1", "b.csv"}, "unknown option --frobnicate"},
+                      ArgsCase{{"--version", "--key", "X"}, ""},
+                      ArgsCase{{"--key", "K", "--volume-split", "close-location", "b.csv"}, ""},
+                      ArgsCase{{"--key", "K", "--volume-split", "even", "b.csv"},
+                               "--volume-split takes volume1 or close-location, got 'even'"}));
+
+// Each --param is one setting, kept in order; it never takes the bars file.
+TEST(Options, ParamsAreTakenOneEach) {
+  std::vector<const char*> args{"qvr-replay", "--key", "K", "--param", "0=1", "--param", "K:x=2", "b.csv"};
+  Options o;
+  bool help = false;
+  std::string error;
+  ASSERT_TRUE(parseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), o, help, error)) << error;
+  ASSERT_EQ(o.params.size(), 2u);
+  EXPECT_EQ(o.params[0].value, 1);
+  EXPECT_EQ(o.params[1].name, "x");
+  EXPECT_EQ(o.csv, "b.csv");
+}
+
+// The usage text comes from the option definitions: every option parseOptions
+// takes is in it, and lines stay within 100 columns.
+TEST(Options, UsageNamesEveryOption) {
+  std::ostringstream out;
+  printUsage(out);
+  const std::string text = out.str();
+  for (const char* option : {"--key KEY", "--all DIR", "--list", "--json", "--symbol TEXT", "--param P=V",
+                             "--outputs LIST", "--updates K", "--volume-split HOW", "--strict", "--library PATH", "--build NAME",
+                             "--version", "--help"})
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+  EXPECT_NE(text.find(buildNameList()), std::string::npos);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+  std::vector<const char*> args{"qvr-replay", "--help"};
+  Options o;
+  bool help = false;
+  std::string error;
+  EXPECT_TRUE(parseOptions(2, const_cast<char**>(args.data()), o, help, error));
+  EXPECT_TRUE(help);
+}
 
 }  // namespace

@@ -8,7 +8,7 @@ using Params = std::vector<std::pair<int, double>>;
 
 const qvr::KeyInfo& key(const char* name) { return *qvr::findKey(qvr::Build::Full, name); }
 
-ParamSetting setting(const char* k, int index, double value) { return ParamSetting{k, index, value}; }
+ParamSetting setting(const char* k, int index, double value) { return ParamSetting{k, index, value, ""}; }
 ParamSetting named(const char* k, const char* name, double value) { return ParamSetting{k, 0, value, name}; }
 
 TEST(ParamsForKey, SingleKeyTakesPlainAndOwnSettingsInOrder) {
@@ -65,13 +65,13 @@ TEST_P(BadParams, AreRejected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadParams,
-    ::testing::Values(BadCase{"STATICPCL", {"", 0, 1}, true, "key STATICPCL has no parameter 0"},
-                      BadCase{"VEGA", {"", 2, 1}, true, "key VEGA has no parameter 2"},
-                      BadCase{"VEGA", {"VEGA", 12, 1}, false, "key VEGA has no parameter 12"},
-                      BadCase{"VEGA", {"", 0, 1}, false, "with --all, name the key"},
-                      BadCase{"VEGA", {"NOPE", 0, 1}, false, "unknown key 'NOPE'"},
-                      BadCase{"VEGA", {"vega", 0, 1}, true, "unknown key 'vega'"},
-                      BadCase{"VEGA", {"RATIO", 0, 1}, true, "parameter for RATIO, but the key is VEGA"},
+    ::testing::Values(BadCase{"STATICPCL", {"", 0, 1, ""}, true, "key STATICPCL has no parameter 0"},
+                      BadCase{"VEGA", {"", 2, 1, ""}, true, "key VEGA has no parameter 2"},
+                      BadCase{"VEGA", {"VEGA", 12, 1, ""}, false, "key VEGA has no parameter 12"},
+                      BadCase{"VEGA", {"", 0, 1, ""}, false, "with --all, name the key"},
+                      BadCase{"VEGA", {"NOPE", 0, 1, ""}, false, "unknown key 'NOPE'"},
+                      BadCase{"VEGA", {"vega", 0, 1, ""}, true, "unknown key 'vega'"},
+                      BadCase{"VEGA", {"RATIO", 0, 1, ""}, true, "parameter for RATIO, but the key is VEGA"},
                       BadCase{"STATICPCL", {"", 0, 1, "length"}, true, "key STATICPCL has no parameter 'length'"},
                       BadCase{"SWINGMAP", {"SWINGMAP", 0, 1, "Signal_level"}, false,
                               "key SWINGMAP has no parameter 'Signal_level'"},

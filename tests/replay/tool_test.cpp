@@ -7,10 +7,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "core/catalog.h"
 
@@ -58,9 +61,9 @@ class ReplayTool : public ::testing::Test {
   }
 
   RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null",
-                const std::string& program = QVR_REPLAY_PROGRAM) {
+                const std::string& program = QVR_REPLAY_PROGRAM, const std::string& environment = "") {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string cmd = "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
+    const std::string cmd = environment + "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
                             out.string() + "' 2>'" + err.string() + "'";
     RunResult r;
     const int raw = std::system(cmd.c_str());
@@ -115,7 +118,7 @@ TEST_F(ReplayTool, MalformedLineEndsTheRunWithoutAPartialRow) {
 
 struct BadRunCase {
   const char* name;
-  const char* args;  // {bars} is a good bars file, {bad} one with an unknown column, {dir} the test directory
+  const char* args;  // {bars} is a good bars file, {bad} one without volumes, {dir} the test directory
   int status;
   const char* error;
 };
@@ -146,12 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRunCase{"UnknownKey", "--key staticpcl {bars}", 1, "unknown key 'staticpcl'"},
         BadRunCase{"MissingFile", "--key STATICPCL {dir}/none.csv", 1, "{dir}/none.csv: cannot open file"},
-        BadRunCase{"UnknownColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: unknown column 'vol'"},
+        BadRunCase{"NoVolumeColumn", "--key STATICPCL {bad}", 1, "bad.csv:1: missing column 'volume1'"},
         BadRunCase{"LibraryNotLoadable", "--key STATICPCL --library {dir}/not-a-library.so {bars}", 1,
                    "cannot load library {dir}/not-a-library.so"},
         BadRunCase{"LibraryMissing", "--key STATICPCL --library {dir}/none.so {bars}", 1,
                    "cannot load library {dir}/none.so"},
         BadRunCase{"UnknownBuild", "--key STATICPCL --build gold {bars}", 1, "unknown build 'gold'"},
+        BadRunCase{"NoDefaults", "--key VIXDIFF --param momentum_length=3 --param 4=2 {bars}", 1,
+                   "key VIXDIFF has no defaults for smoothing_length, difference_length, stochastic_periods: "
+                   "set them with --param NAME=VALUE"},
+        BadRunCase{"BadWarmup", "--key STATICPCL --warmup zero {bars}", 2, "--warmup takes nan or keep, got 'zero'"},
         BadRunCase{"UnknownOutput", "--key STATICPCL --outputs P,Q {bars}", 1, "has no output 'Q'"},
         BadRunCase{"UnknownParameter", "--key STATICPCL --param 0=1 {bars}", 1, "has no parameter 0"},
         BadRunCase{"PlainParamWithAll", "--all {dir}/o --param 0=1 {bars}", 1, "name the key"},
@@ -168,10 +175,38 @@ TEST_F(ReplayTool, AllWritesOneFilePerKeyLikeTheSingleKeyRun) {
   const RunResult single = run("--key STATICPCL --updates 3 '" + bars.string() + "'");
   ASSERT_EQ(single.status, 0);
   EXPECT_EQ(readFile(out / "STATICPCL.csv"), single.out);
-  // Every key of the build has its file, and nothing is left out.
-  EXPECT_TRUE(all.errLines.empty());
-  for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full))
-    EXPECT_TRUE(fs::exists(out / (std::string(key.key) + ".csv"))) << key.key;
+  // Every key of the build has its file but those without defaults, left out with one warning.
+  EXPECT_EQ(all.errLines, (std::vector<std::string>{
+                              "qvr-replay: warning: left out, as their parameters have no defaults: VIXDIFF "
+                              "(momentum_length, smoothing_length, difference_length, stochastic_periods, "
+                              "signal_length); VDVRS (volume_sum_length, average_length, stochastic_periods, "
+                              "lookback_length, ratio_sum_length) (set them with --param KEY:NAME=VALUE)"}));
+  for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full)) {
+    const bool unset = std::string_view(key.key) == "VIXDIFF" || std::string_view(key.key) == "VDVRS";
+    EXPECT_EQ(fs::exists(out / (std::string(key.key) + ".csv")), !unset) << key.key;
+  }
+  // Set, they run.
+  std::string params;
+  for (const char* key : {"VIXDIFF", "VDVRS"})
+    for (int i = 0; i < 5; ++i) params += " --param " + std::string(key) + ":" + std::to_string(i) + "=3";
+  const RunResult set = run("--all '" + (dir_ / "set").string() + "'" + params + " '" + bars.string() + "'");
+  EXPECT_TRUE(set.errLines.empty());
+  EXPECT_TRUE(fs::exists(dir_ / "set" / "VDVRS.csv"));
+}
+
+// With --warmup nan the rows before an output is defined read nan, the others
+// as without it: STATICPCL's levels wait for the second date.
+TEST_F(ReplayTool, WarmupNanMasksTheRowsBeforeAnOutputIsDefined) {
+  const fs::path bars = write("bars.csv", threeDays());
+  const RunResult keep = run("--key STATICPCL --outputs P,C '" + bars.string() + "'");
+  const RunResult nan = run("--key STATICPCL --outputs P,C --warmup nan '" + bars.string() + "'");
+  ASSERT_EQ(nan.status, 0);
+  const auto k = lines(keep.out), n = lines(nan.out);
+  ASSERT_EQ(n.size(), 6u);
+  EXPECT_EQ(n[1], "20240102,930,nan,nan");
+  EXPECT_EQ(n[2], "20240102,931,nan,nan");
+  for (size_t i : {0u, 3u, 4u, 5u}) EXPECT_EQ(n[i], k[i]);
+  EXPECT_EQ(run("--key STATICPCL --outputs P,C --warmup keep '" + bars.string() + "'").out, keep.out);
 }
 
 double column(const std::string& row, size_t index) {
@@ -218,7 +253,7 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   EXPECT_NE(text.out.find("\nVEGA (Vega)\n"), std::string::npos);
   const RunResult json = run("--list --json --library '" + std::string(QVR_BUILD_TREE) + "/single-box/libQVRIndicators.so'");
   ASSERT_EQ(json.status, 0);
-  EXPECT_EQ(json.out.rfind("{\"build\": \"single-box\"", 0), 0u);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["build"], "single-box");
   EXPECT_TRUE(json.errLines.empty());
 }
 
@@ -282,6 +317,50 @@ TEST_F(ReplayTool, StrictStopsAtTheFirstSuspectRow) {
   const RunResult sound = run("--key STATICPCL --strict '" + write("sound.csv", threeDays()).string() + "'");
   EXPECT_EQ(sound.status, 0);
   EXPECT_TRUE(sound.errLines.empty());
+}
+
+// Rows whose bar number the feed drops are written and told of; --strict stops at the first.
+TEST_F(ReplayTool, RowsTheFeedDropsAreToldOf) {
+  const fs::path bars = write("bars.csv",
+                              "bar,date,time,open,high,low,close,volume1,volume2\n"
+                              "-5,20240102,930,10,11,9,10.5,100,80\n"
+                              "-4,20240103,930,10.5,12,10,11,120,90\n"
+                              "1,20240104,930,10.5,12,10,11,120,90\n");
+  const RunResult r = run("--key STATICPCL '" + bars.string() + "'");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.errLines, std::vector<std::string>{"qvr-replay: warning: 2 rows with a bar number that neither starts a "
+                                                 "new bar nor updates the newest one, the first at " +
+                                                 bars.string() + ":2"});
+  EXPECT_EQ(lines(r.out).size(), 4u);
+  const RunResult strict = run("--key STATICPCL --strict '" + bars.string() + "'");
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.errLines, std::vector<std::string>{"qvr-replay: " + bars.string() +
+                                                      ":2: a bar number that neither starts a new bar nor updates "
+                                                      "the newest one (--strict)"});
+}
+
+// A download to a closed loopback port fails with -3: told of once, naming the
+// server and the result; --strict ends the run there, that row unwritten.
+TEST_F(ReplayTool, AFailedDownloadIsToldOf) {
+  const std::string bars = "'" + write("bars.csv", threeDays()).string() + "'";
+  const std::string env = "QVR_BOX_SERVER=127.0.0.1:1 ";
+  const std::string args = " --key SWINGRSI --param download=1 " + bars;
+  const RunResult failed = run(args, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  ASSERT_EQ(failed.status, 0);
+  // The outputs are those of no download at all.
+  const RunResult none = run(" --key SWINGRSI " + bars, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  ASSERT_EQ(none.status, 0);
+  EXPECT_TRUE(none.errLines.empty());
+  EXPECT_EQ(failed.out, none.out);
+  const std::string text = "a failed box download from 127.0.0.1:1 (result -3: no answer from the box server (no "
+                           "valid address, host not found, no connection, or none in time))";
+  const std::string at = expand(bars, "'", "") + ":2";
+  EXPECT_EQ(failed.errLines,
+            std::vector<std::string>{"qvr-replay: warning: SWINGRSI: 1 row with " + text + ", the first at " + at});
+  const RunResult strict = run(" --strict" + args, "/dev/null", QVR_REPLAY_PROGRAM, env);
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.errLines, std::vector<std::string>{"qvr-replay: " + at + ": SWINGRSI: " + text + " (--strict)"});
+  EXPECT_EQ(lines(strict.out).size(), 1u);  // the header alone
 }
 
 TEST_F(ReplayTool, AFileWithoutBarsIsAnErrorThatWritesNothing) {

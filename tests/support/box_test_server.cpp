@@ -207,7 +207,9 @@ UnreachablePort::UnreachablePort() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port_);
-  ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  // Without the filler in the backlog the port would answer: the tests' premise.
+  if (::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("connect to fill the backlog");
 }
 
 UnreachablePort::~UnreachablePort() {

@@ -25,7 +25,7 @@ done
 winpath() { printf 'Z:%s' "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 
 # The keys of the build's table, as the Linux replay tool lists them.
-keys=$("$linux_replay" --list --json --build "$build" | sed -n 's/.*{"key": "\([A-Z][A-Z]*\)".*/\1/p')
+keys=$("$linux_replay" --list --build "$build" | sed -n 's/^\([A-Z][A-Z]*\) (.*)$/\1/p')
 if [ -z "$keys" ]; then
   echo "qvr-replay --list gave no keys" >&2
   exit 1

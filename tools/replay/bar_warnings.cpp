@@ -10,6 +10,7 @@ const char* const kKindText[] = {
     "an open or close outside the high-low range",
     "negative volumes",
     "a date and time earlier than the previous row's",
+    "a bar number that neither starts a new bar nor updates the newest one",
 };
 
 }  // namespace
@@ -20,6 +21,9 @@ const char* SuspectBars::check(const HostBar& b, const std::string& where) {
   hasPrevious_ = true;
   previousDate_ = b.date;
   previousTime_ = b.time;
+  // The feed stores nothing for a bar number below its newest one.
+  const bool dropped = b.bar < newestBar_;
+  if (!dropped) newestBar_ = b.bar;
   const bool seen[kKindCount] = {
       !std::isfinite(b.open) || !std::isfinite(b.high) || !std::isfinite(b.low) || !std::isfinite(b.close) ||
           !std::isfinite(b.volume1) || !std::isfinite(b.volume2),
@@ -27,6 +31,7 @@ const char* SuspectBars::check(const HostBar& b, const std::string& where) {
       b.open < b.low || b.open > b.high || b.close < b.low || b.close > b.high,
       b.volume1 < 0 || b.volume2 < 0,
       earlier,
+      dropped,
   };
   const char* first = nullptr;
   for (int k = 0; k < kKindCount; ++k) {

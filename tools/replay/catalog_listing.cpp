@@ -1,11 +1,15 @@
 #include "catalog_listing.h"
 
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "number_text.h"
 #include "output_columns.h"
+#include "warmup_text.h"
 
 namespace {
 
@@ -55,23 +59,10 @@ const char* outsideReading(qvr::OutsideRule r) {
   return "";
 }
 
-std::string jsonString(const char* s) {
-  std::string out = "\"";
-  for (const char* p = s; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+// A number as JSON: a whole one as an integer, as the text listing writes it.
+nlohmann::ordered_json jsonNumber(double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 0x1p53) return static_cast<int64_t>(v);
+  return v;
 }
 
 std::string outputIndexText(const qvr::OutputInfo& o) {
@@ -84,6 +75,19 @@ std::vector<std::string_view> buildsServing(const char* key) {
   for (qvr::Build b : qvr::kAllBuilds)
     if (qvr::findKey(b, key) != nullptr) builds.push_back(qvr::buildName(b));
   return builds;
+}
+
+nlohmann::ordered_json countJson(const qvr::WarmupCount& c) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::array();
+  for (const int p : c.params)
+    if (p >= 0) params.push_back(p);
+  return {{"offset", c.offset}, {"params", params}, {"largest", c.largest}, {"low", c.low}, {"high", c.high}};
+}
+
+// The warm-up's rule, and its text for readers.
+nlohmann::ordered_json warmupJson(const qvr::KeyInfo& k, const qvr::Warmup& w) {
+  return {{"event", warmupEventName(w.event)}, {"events", countJson(w.events)}, {"bars", countJson(w.bars)},
+          {"from", countJson(w.from)}, {"text", warmupText(k, w)}};
 }
 
 std::string padded(std::string s, size_t width) {
@@ -113,46 +117,49 @@ void printCatalogText(std::ostream& out, qvr::Build build) {
     }
     out << "  outputs:\n";
     for (const qvr::OutputInfo& o : k.outputs)
-      out << "    " << padded(outputIndexText(o), 10) << padded(o.name, 20) << o.meaning << "\n";
+      out << "    " << padded(outputIndexText(o), 10) << padded(o.name, 20) << o.meaning << "\n"
+          << "    " << padded("", 30) << "defined from: " << warmupText(k, o.warmup) << "\n";
     out << "  any other output index reads " << outsideReading(k.outside) << "\n";
   }
 }
 
 void printCatalogJson(std::ostream& out, qvr::Build build) {
-  out << "{\"build\": " << jsonString(std::string(qvr::buildName(build)).c_str()) << ", \"keys\": [";
-  bool firstKey = true;
+  using json = nlohmann::ordered_json;
+  json keys = json::array();
   for (const qvr::KeyInfo& k : qvr::keyCatalog(build)) {
-    out << (firstKey ? "\n" : ",\n") << "  {\"key\": " << jsonString(k.key)
-        << ", \"class\": " << jsonString(k.className) << ", \"outside\": \"" << outsideText(k.outside) << "\",\n";
-    firstKey = false;
-    out << "   \"description\": " << jsonString(k.description) << ",\n   \"builds\": [";
-    const std::vector<std::string_view> builds = buildsServing(k.key);
-    for (size_t i = 0; i < builds.size(); ++i) out << (i ? ", " : "") << jsonString(std::string(builds[i]).c_str());
-    out << "],\n   \"build_differences\": " << jsonString(k.buildDifferences) << ",\n";
-    out << "   \"params\": [";
-    for (size_t i = 0; i < k.params.size(); ++i) {
-      const ParamInfo& p = k.params[i];
+    json params = json::array();
+    for (const ParamInfo& p : k.params) {
       const bool ranged = hasRange(p.rule);
-      out << (i ? ", " : "") << "{\"index\": " << p.index << ", \"name\": " << jsonString(p.name)
-          << ", \"rule\": \"" << ruleName(p.rule) << "\", \"low\": " << (ranged ? formatNumber(p.low) : "null")
-          << ", \"high\": " << (ranged ? formatNumber(p.high) : "null")
-          << ", \"default\": " << (p.hasDefault ? formatNumber(p.defaultValue) : "null")
-          << ", \"note\": " << jsonString(p.note) << "}";
+      params.push_back({{"index", p.index},
+                        {"name", p.name},
+                        {"rule", ruleName(p.rule)},
+                        {"low", ranged ? jsonNumber(p.low) : json()},
+                        {"high", ranged ? jsonNumber(p.high) : json()},
+                        {"default", p.hasDefault ? jsonNumber(p.defaultValue) : json()},
+                        {"note", p.note}});
     }
-    out << "],\n   \"outputs\": [";
-    for (size_t i = 0; i < k.outputs.size(); ++i) {
-      const qvr::OutputInfo& o = k.outputs[i];
-      out << (i ? ", " : "") << "{\"first\": " << o.first << ", \"last\": " << o.last
-          << ", \"name\": " << jsonString(o.name) << ", \"meaning\": " << jsonString(o.meaning)
-          << ", \"constant\": " << (o.constant ? "true" : "false") << "}";
-    }
-    out << "],\n   \"columns\": [";
+    json outputs = json::array();
+    for (const qvr::OutputInfo& o : k.outputs)
+      outputs.push_back({{"first", o.first},
+                         {"last", o.last},
+                         {"name", o.name},
+                         {"meaning", o.meaning},
+                         {"constant", o.constant},
+                         {"warmup", warmupJson(k, o.warmup)}});
     std::vector<OutputColumn> columns;
     std::string error;
     selectOutputColumns(k, "", columns, error);
-    for (size_t i = 0; i < columns.size(); ++i)
-      out << (i ? ", " : "") << "{\"index\": " << columns[i].index << ", \"name\": " << jsonString(columns[i].name.c_str()) << "}";
-    out << "]}";
+    json columnList = json::array();
+    for (const OutputColumn& c : columns) columnList.push_back({{"index", c.index}, {"name", c.name}});
+    keys.push_back({{"key", k.key},
+                    {"class", k.className},
+                    {"outside", outsideText(k.outside)},
+                    {"description", k.description},
+                    {"builds", buildsServing(k.key)},
+                    {"build_differences", k.buildDifferences},
+                    {"params", params},
+                    {"outputs", outputs},
+                    {"columns", columnList}});
   }
-  out << "\n]}\n";
+  out << json{{"build", qvr::buildName(build)}, {"keys", keys}}.dump(1) << "\n";
 }

@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "qvr/version.h"
 #include "replay.h"
+#include "set_bar_results.h"
 #include "bar_warnings.h"
 
 namespace {
@@ -64,12 +65,14 @@ bool openBars(const std::string& path, BarsInput& input) {
 }
 
 // Feeds bar, then every further bar, to the replayer; stops with the
-// reader's error at a bad line, or with --strict at a suspect one. Suspect
-// rows are told of on standard error, one line per kind.
+// reader's error at a bad line, or with --strict at a suspect one or at a
+// failed download (its row unwritten). Suspect rows and failed downloads are
+// told of on standard error, one line per kind.
 Outcome replayBars(const Options& o, BarsCsvReader& reader, HostBar bar, Replayer& replayer) {
   replayer.writeHeaders();
   Progress progress(stderrIsTerminal());
   SuspectBars suspects;
+  FailedCalls failures;
   std::string error;
   int64_t done = 0;
   do {
@@ -78,11 +81,21 @@ Outcome replayBars(const Options& o, BarsCsvReader& reader, HostBar bar, Replaye
       progress.finish(done);
       return fail(reader.location() + ": " + suspect + " (--strict)", Outcome::Refused);
     }
-    replayer.feed(bar);
+    std::string failure;
+    replayer.feed(bar, [&](const std::string& key, int result) {
+      const std::string text = failures.note(key, result, reader.location());
+      if (failure.empty()) failure = key + ": " + text;
+    });
+    if (!failure.empty() && o.strict) {
+      progress.finish(done);
+      return fail(reader.location() + ": " + failure + " (--strict)", Outcome::Refused);
+    }
+    replayer.writeRows(bar);
     progress.update(++done);
   } while (reader.next(bar, error));
   progress.finish(done);
   suspects.report(std::cerr, "qvr-replay: ");
+  failures.report(std::cerr, "qvr-replay: ");
   if (!error.empty()) return fail(error);
   return Outcome::Done;
 }
@@ -95,9 +108,12 @@ Outcome runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, Bar
   std::string error;
   if (!selectOutputColumns(*key, o.outputs, columns, error)) return fail(error);
   if (!paramsForKey(build, *key, o.params, true, params, error)) return fail(error);
+  if (const std::string unset = unsetParameters(*key, params); !unset.empty())
+    return fail("key " + o.key + " has no defaults for " + unset + ": set them with --param NAME=VALUE");
   Replayer replayer(lib, o.updates);
   if (!replayer.add(o.key, o.symbol, params, std::move(columns), std::cout))
     return fail("library " + libraryPath(o) + " does not serve key '" + o.key + "'");
+  if (o.warmupNan) replayer.maskWarmup(*key, params);
   if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   std::cout.flush();
   if (!std::cout) return fail("cannot write the output");
@@ -114,21 +130,29 @@ Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCs
   Replayer replayer(lib, o.updates);
   std::vector<std::unique_ptr<std::ofstream>> files;
   std::vector<std::string> paths;
-  std::string error;
+  std::string error, left;
   for (const qvr::KeyInfo& key : qvr::keyCatalog(build)) {
     std::vector<std::pair<int, double>> params;
     if (!paramsForKey(build, key, o.params, false, params, error)) return fail(error);
+    if (const std::string unset = unsetParameters(key, params); !unset.empty()) {
+      left += (left.empty() ? "" : "; ") + std::string(key.key) + " (" + unset + ")";
+      continue;
+    }
     std::vector<OutputColumn> columns;
     selectOutputColumns(key, "", columns, error);
     const std::string path = (dir / (std::string(key.key) + ".csv")).string();
     auto file = std::make_unique<std::ofstream>();
     if (!replayer.add(key.key, o.symbol, params, std::move(columns), *file))
       return fail("library " + libraryPath(o) + " does not serve key '" + std::string(key.key) + "'");
+    if (o.warmupNan) replayer.maskWarmup(key, params);
     file->open(path, std::ios::binary);
     if (!*file) return fail(path + ": cannot create file");
     files.push_back(std::move(file));
     paths.push_back(path);
   }
+  if (!left.empty())
+    std::cerr << "qvr-replay: warning: left out, as their parameters have no defaults: " << left
+              << " (set them with --param KEY:NAME=VALUE)\n";
   if (const Outcome r = replayBars(o, reader, first, replayer); r != Outcome::Done) return r;
   for (size_t i = 0; i < files.size(); ++i) {
     files[i]->close();
@@ -152,7 +176,7 @@ Outcome run(const Options& o) {
 
   BarsInput input;
   if (!openBars(o.csv, input)) return fail(o.csv + ": cannot open file");
-  BarsCsvReader reader(*input.in, input.name);
+  BarsCsvReader reader(*input.in, input.name, o.volumeSplit);
   std::string error;
   if (!reader.readHeader(error)) return fail(error);
   // Nothing is written, and no file made, for a file without bars.

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <ostream>
@@ -11,31 +13,6 @@ std::string buildNameList() {
   std::string list;
   for (qvr::Build b : qvr::kAllBuilds) list += (list.empty() ? "" : ", ") + std::string(qvr::buildName(b));
   return list;
-}
-
-void printUsage(std::ostream& out) {
-  out << "usage: qvr-replay --key KEY [options] BARS.csv       one key, CSV on standard output\n"
-         "       qvr-replay --all DIR [options] BARS.csv       every key, DIR/<KEY>.csv each\n"
-         "       qvr-replay --list [--json] [--build NAME]     keys, parameters and outputs\n"
-         "  --key KEY          indicator key, e.g. STATICPCL\n"
-         "  --all DIR          replay every key of the build over the same bars\n"
-         "  --list             print every key with its parameters and outputs\n"
-         "  --json             with --list: print them as JSON\n"
-         "  --symbol TEXT      symbol text given to each instance\n"
-         "  --param P=V        set parameter P (index or name, see --list) of the key to V before\n"
-         "                     the first bar (repeatable)\n"
-         "  --param KEY:P=V    the same for one key (with --all)\n"
-         "  --outputs LIST     outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110\n"
-         "                     (default: the key's outputs; with --key only)\n"
-         "  --updates K        feed each bar as K calls while it forms, as a live host does\n"
-         "  --strict           stop at the first suspect row (NaN or infinite numbers, prices outside\n"
-         "                     the bar's range, negative volumes, time going backwards) with exit\n"
-         "                     code 2; without it each kind is a warning on standard error\n"
-         "  --library PATH     library to load (default: the library of the build, found beside this\n"
-         "                     program or in ../lib/qvrindicators/ from it)\n"
-         "  --build NAME       build: " << buildNameList() << "\n"
-         "                     (default: with --library the name of its directory, else full)\n"
-         "  --version          print the version and stop\n";
 }
 
 namespace {
@@ -53,7 +30,109 @@ bool isParamName(std::string_view s) {
          std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
+constexpr size_t kNameWidth = 21;
+constexpr size_t kLineWidth = 100;
+
+// The three ways to call the tool head the generated option list, whose texts
+// are wrapped to kLineWidth.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "usage: qvr-replay --key KEY [options] BARS.csv       one key, CSV on standard output\n"
+           "       qvr-replay --all DIR [options] BARS.csv       every key, DIR/<KEY>.csv each\n"
+           "       qvr-replay --list [--json] [--build NAME]     keys, parameters and outputs\n";
+  }
+
+  std::string make_option(const CLI::Option* opt, bool positional) const override {
+    std::string line = "  " + make_option_name(opt, positional) + make_option_opts(opt);
+    line.resize(std::max(line.size() + 1, kNameWidth), ' ');
+    std::string out;
+    bool fresh = true;
+    for (const std::string& word : CLI::detail::split(make_option_desc(opt), ' ')) {
+      if (!fresh && line.size() + 1 + word.size() > kLineWidth) {
+        out += line + "\n";
+        line.assign(kNameWidth, ' ');
+        fresh = true;
+      }
+      line += (fresh ? "" : " ") + word;
+      fresh = false;
+    }
+    return out + line + "\n";
+  }
+};
+
+// The one definition of the options: parsing fills o and the flags; the usage
+// text is generated from it.
+struct CommandLine {
+  CLI::App app{"", "qvr-replay"};
+  std::vector<std::string> files;
+  std::vector<std::string> paramTexts;
+  std::string updatesText;
+  std::string splitText;
+  std::string warmupText;
+  bool list = false;
+
+  explicit CommandLine(Options& o) {
+    app.formatter(std::make_shared<UsageFormatter>());
+    app.get_formatter()->column_width(21);
+    app.set_help_flag("-h,--help", "print this help and stop");
+    app.allow_extras();  // unknown options and extra files get messages of our own
+    value("--key", o.key, "KEY", "indicator key, e.g. STATICPCL");
+    value("--all", o.allDirectory, "DIR", "replay every key of the build over the same bars");
+    app.add_flag("--list", list, "print every key with its parameters and outputs");
+    app.add_flag("--json", o.json, "with --list: print them as JSON");
+    value("--symbol", o.symbol, "TEXT", "symbol text given to each instance");
+    app.add_option("--param", paramTexts,
+                   "set parameter P (index or name, see --list) of the key to V before the first bar "
+                   "(repeatable); KEY:P=V the same for one key (with --all)")
+        ->type_name("P=V")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    value("--outputs", o.outputs, "LIST",
+          "outputs by index, range or name, e.g. 0-9 or P,R1 or 0,100-110 (default: the key's outputs; "
+          "with --key only)");
+    value("--updates", updatesText, "K", "feed each bar as K calls while it forms, as a live host does");
+    value("--volume-split", splitText, "HOW",
+          "how a lone volume column is split: volume1 (all of it volume1, volume2 0; the default) or "
+          "close-location (volume1 the share given by where the close lies in the bar's range)");
+    app.add_flag("--strict", o.strict,
+                 "stop at the first suspect row (NaN or infinite numbers, prices outside the bar's range, negative "
+                 "volumes, time going backwards, a bar number the feed drops, a failed download) with exit code 2; "
+                 "without it each kind is a warning on standard error");
+    value("--warmup", warmupText, "nan|keep",
+          "nan: write nan where an output is not yet defined (its warm-up, see --list); keep (the default): the "
+          "library's values as they are");
+    value("--library", o.library, "PATH",
+          "library to load (default: the library of the build, found beside this program or in "
+          "../lib/qvrindicators/ from it)");
+    value("--build", o.build, "NAME",
+          "build: " + buildNameList() + " (default: with --library the name of its directory, else full)");
+    app.add_flag("--version", o.version, "print the version and stop");
+    app.add_option("BARS.csv", files, "the bars, or - for standard input")->type_name("")->expected(0, 1 << 20);
+  }
+
+  void value(const char* name, std::string& dest, const char* type, const std::string& text) {
+    app.add_option(name, dest, text)->type_name(type);
+  }
+};
+
+std::string parseError(const CLI::Error& e) {
+  const std::string text = e.what();
+  // "--key: 1 required KEY missing": said the way the other messages are.
+  const size_t colon = text.find(": 1 required ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && colon != std::string::npos)
+    return "option " + text.substr(0, colon) + " needs a value";
+  return text;
+}
+
 }  // namespace
+
+void printUsage(std::ostream& out) {
+  Options unused;
+  CommandLine line(unused);
+  out << line.app.help();
+}
 
 bool parseParamSetting(const std::string& text, ParamSetting& out) {
   const size_t eq = text.find('=');
@@ -72,73 +151,64 @@ bool parseParamSetting(const std::string& text, ParamSetting& out) {
 
 bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& error) {
   help = false;
-  bool all = false, list = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& dest) {
-      if (i + 1 >= argc) {
-        error = "option " + a + " needs a value";
-        return false;
-      }
-      dest = argv[++i];
-      return true;
-    };
-    std::string text;
-    if (a == "--key") {
-      if (!value(o.key)) return false;
-    } else if (a == "--symbol") {
-      if (!value(o.symbol)) return false;
-    } else if (a == "--outputs") {
-      if (!value(o.outputs)) return false;
-    } else if (a == "--library") {
-      if (!value(o.library)) return false;
-    } else if (a == "--build") {
-      if (!value(o.build)) return false;
-    } else if (a == "--all") {
-      if (!value(o.allDirectory)) return false;
-      all = true;
-    } else if (a == "--list") {
-      list = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--strict") {
-      o.strict = true;
-    } else if (a == "--updates") {
-      if (!value(text)) return false;
-      if (!parseWhole(text.data(), text.data() + text.size(), o.updates) || o.updates < 0 ||
-          o.updates > kMaxUpdates) {
-        error = "--updates takes a count from 0 to " + std::to_string(kMaxUpdates) + ", got '" + text + "'";
-        return false;
-      }
-    } else if (a == "--param") {
-      if (!value(text)) return false;
-      ParamSetting p;
-      if (!parseParamSetting(text, p)) {
-        error = "--param takes INDEX=VALUE, NAME=VALUE, KEY:INDEX=VALUE or KEY:NAME=VALUE, got '" + text + "'";
-        return false;
-      }
-      o.params.push_back(p);
-    } else if (a == "--help" || a == "-h") {
-      help = true;
-      return true;
-    } else if (a == "--version") {
-      o.version = true;
-      return true;
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      error = "unknown option " + a;
+  CommandLine line(o);
+  try {
+    line.app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    help = true;
+    return true;
+  } catch (const CLI::ParseError& e) {
+    error = parseError(e);
+    return false;
+  }
+  if (o.version) return true;
+  for (const std::string& extra : line.app.remaining()) {
+    if (extra.size() > 1 && extra[0] == '-') {
+      error = "unknown option " + extra.substr(0, extra.find('='));
       return false;
-    } else if (o.csv.empty()) {
-      o.csv = a;
-    } else {
-      error = "more than one bars file given";
+    }
+    line.files.push_back(extra);
+  }
+  if (line.files.size() > 1) {
+    error = "more than one bars file given";
+    return false;
+  }
+  if (!line.files.empty()) o.csv = line.files.front();
+  if (!line.updatesText.empty() || line.app.count("--updates") > 0) {
+    const std::string& text = line.updatesText;
+    if (!parseWhole(text.data(), text.data() + text.size(), o.updates) || o.updates < 0 || o.updates > kMaxUpdates) {
+      error = "--updates takes a count from 0 to " + std::to_string(kMaxUpdates) + ", got '" + text + "'";
       return false;
     }
   }
-  if (list + all + !o.key.empty() > 1) {
+  if (line.app.count("--volume-split") > 0) {
+    if (line.splitText != "volume1" && line.splitText != "close-location") {
+      error = "--volume-split takes volume1 or close-location, got '" + line.splitText + "'";
+      return false;
+    }
+    o.volumeSplit = line.splitText == "volume1" ? VolumeSplit::Volume1 : VolumeSplit::CloseLocation;
+  }
+  if (line.app.count("--warmup") > 0) {
+    if (line.warmupText != "nan" && line.warmupText != "keep") {
+      error = "--warmup takes nan or keep, got '" + line.warmupText + "'";
+      return false;
+    }
+    o.warmupNan = line.warmupText == "nan";
+  }
+  for (const std::string& text : line.paramTexts) {
+    ParamSetting p;
+    if (!parseParamSetting(text, p)) {
+      error = "--param takes INDEX=VALUE, NAME=VALUE, KEY:INDEX=VALUE or KEY:NAME=VALUE, got '" + text + "'";
+      return false;
+    }
+    o.params.push_back(p);
+  }
+  const bool all = line.app.count("--all") > 0;
+  if (line.list + all + !o.key.empty() > 1) {
     error = "--key, --all and --list exclude each other";
     return false;
   }
-  o.mode = list ? Mode::List : all ? Mode::All : Mode::Single;
+  o.mode = line.list ? Mode::List : all ? Mode::All : Mode::Single;
   if (o.json && o.mode != Mode::List) {
     error = "--json goes with --list";
     return false;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "bars_csv.h"
+
 // A parameter given on the command line: "--param INDEX=VALUE" (key empty) or
 // "--param KEY:INDEX=VALUE", NAME in place of INDEX naming it as --list does.
 struct ParamSetting {
@@ -19,6 +21,7 @@ struct Options {
   bool json = false;
   bool version = false;  // --version: print the version and stop
   bool strict = false;  // a suspect row ends the run
+  bool warmupNan = false;  // --warmup nan: nan in place of the values of outputs not yet defined
   std::string library;
   std::string build;
   std::string key;
@@ -27,6 +30,7 @@ struct Options {
   std::string allDirectory;
   std::string csv;
   int updates = 0;  // calls per bar; 0 and 1 both mean one call
+  VolumeSplit volumeSplit = VolumeSplit::Volume1;
   std::vector<ParamSetting> params;
 };
 

@@ -1,6 +1,8 @@
 #include "replay.h"
 
-#include "forming_bar.h"
+#include <algorithm>
+#include <limits>
+
 #include "number_text.h"
 
 namespace {
@@ -45,14 +47,29 @@ bool paramsForKey(qvr::Build build, const qvr::KeyInfo& key, const std::vector<P
   return true;
 }
 
+std::string unsetParameters(const qvr::KeyInfo& key, const std::vector<std::pair<int, double>>& params) {
+  std::string names;
+  for (const qvr::ParamInfo& p : key.params) {
+    if (p.hasDefault || p.rule == qvr::ParamRule::ExactlyOne) continue;
+    const bool set = std::any_of(params.begin(), params.end(), [&](const auto& s) { return s.first == p.index; });
+    if (!set) names += (names.empty() ? "" : ", ") + std::string(p.name);
+  }
+  return names;
+}
+
 bool Replayer::add(const std::string& key, const std::string& symbol,
                    const std::vector<std::pair<int, double>>& params, std::vector<OutputColumn> columns,
                    std::ostream& out) {
   const int id = lib_.init("qvr-replay", key.c_str(), symbol.empty() ? nullptr : symbol.c_str());
   if (id < 0) return false;
   for (const auto& [index, v] : params) lib_.setParameter(id, index, v);
-  replays_.push_back({key, id, std::move(columns), &out});
+  replays_.push_back({key, id, std::move(columns), &out, nullptr});
   return true;
+}
+
+void Replayer::maskWarmup(const qvr::KeyInfo& key, const std::vector<std::pair<int, double>>& params) {
+  KeyReplay& r = replays_.back();
+  r.warmup = std::make_unique<WarmupMask>(lib_, r.id, key, params);
 }
 
 void Replayer::writeHeaders() {
@@ -63,17 +80,14 @@ void Replayer::writeHeaders() {
   }
 }
 
-void Replayer::feed(const HostBar& bar) {
-  for (int call = 1; call <= calls_; ++call) {
-    const HostBar b = formingBar(bar, call, calls_);
-    for (const KeyReplay& r : replays_)
-      lib_.setBar(r.id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2);
-  }
+void Replayer::writeRows(const HostBar& bar) {
+  static const std::string kUndefined = formatNumber(std::numeric_limits<double>::quiet_NaN());
   for (const KeyReplay& r : replays_) {
+    if (r.warmup) r.warmup->noteBar(bar.bar, bar.date);
     line_ = std::to_string(bar.date) + "," + std::to_string(bar.time);
     for (const auto& c : r.columns) {
       line_ += ',';
-      line_ += formatNumber(lib_.value(r.id, c.index));
+      line_ += r.warmup && !r.warmup->defined(c.index) ? kUndefined : formatNumber(lib_.value(r.id, c.index));
     }
     *r.out << line_ << "\n";
   }

@@ -124,6 +124,7 @@ TEST(VegaBuilds, EarlyArmingNeedsAProfileScaleOfAtLeastOneHundred) {
       feedWithVolume(*v, static_cast<int>(i) + 1, bars[i], volumeOf(i));
       entries += v->value(14) != 0.0;
       if (v->armThreshold != 0.0) {
+        // NOLINTNEXTLINE(bugprone-integer-division): the scale's whole hundreds, as the class takes them
         ASSERT_EQ(v->armThreshold, (scale / 100) * plainAverage(v->widthSeries, 3));
       }
     }
