@@ -9,6 +9,7 @@
 #include "bar_rows.h"
 #include "core/indicator.h"
 #include "instances.h"
+#include "lane_instance.h"
 #include "qvr/engine.h"
 #include "suspect_bars.h"
 
@@ -57,7 +58,7 @@ struct Rules {
   Rules(const QVR_EngineJob& job, int32_t firstLane, int32_t laneCount)
       : rows(job.rows), instant(job.instant), bars(job.bars), lanes(job.lanes + firstLane), laneCount(laneCount),
         calls(job.calls), inOrder(job.inOrder != 0), tallied(job.tallied != 0 && firstLane == 0),
-        noted(firstLane == 0), masked(job.warmup == QVR_ENGINE_WARMUP_NAN) {}
+        noted(firstLane == 0) {}
 
   const int64_t* rows;
   const int64_t* instant;
@@ -68,7 +69,6 @@ struct Rules {
   bool inOrder;
   bool tallied;  // the runs of the first lanes count the suspect rows,
   bool noted;    // and note the bars out of order
-  bool masked;
 };
 
 // Each position's group: the job's codes, or OneGroup where it has none.
@@ -171,22 +171,22 @@ class Run {
     FedGroup& group = groups_[0];
     if (!group.made) {
       group.made = true;
-      for (int32_t l = 0; l < laneCount_; ++l) instances_[l] = made(codes_[first], firstLane_ + l);
+      for (int32_t l = 0; l < laneCount_; ++l) made(instances_[l], codes_[first], firstLane_ + l);
     }
     for (int32_t l = 0; l < laneCount_; ++l)
-      if (!instances_[l]) return false;
+      if (!instances_[l].ind) return false;
     return true;
   }
 
   void freeAll() {
-    for (std::unique_ptr<Indicator>& instance : instances_) instance.reset();
+    for (LaneInstance& instance : instances_) instance.reset();
   }
 
   // Rows from..to-1 of the one group, known to be in time order and plain, to its instances: lane after
   // lane, while the block's bars stay in the caches.
   void feedBlock(const Rules& rules, FedGroup& g, int64_t from, int64_t to) {
     for (int32_t l = 0; l < laneCount_; ++l)
-      feedBlockTo(rules, *instances_[l], rules.lanes[l], failures_[l], g.bars + 1 - from, from, to);
+      feedBlockTo(rules, instances_[l], rules.lanes[l], failures_[l], g.bars + 1 - from, from, to);
     g.bars += to - from;
     g.left -= to - from;
     if (rules.inOrder) {
@@ -222,19 +222,19 @@ class Run {
 
   // Rows from..to-1 to one instance (row r as bar firstBar + r where there is no bar column), everything
   // the rows need read before them, where the calls into the instance cannot change it.
-  [[gnu::flatten]] static void feedBlockTo(const Rules& rules, Indicator& ind, const QVR_EngineLane lane,
+  [[gnu::flatten]] static void feedBlockTo(const Rules& rules, LaneInstance& instance, const QVR_EngineLane lane,
                                            FailedCalls& failures, int64_t firstBar, int64_t from, int64_t to) {
     const QVR_EngineBars bars = rules.bars;
     const int calls = rules.calls;
-    const bool masked = rules.masked;
+    Indicator& ind = *instance.ind;
     FailedCalls failed = failures;
     for (int64_t r = from; r < to; ++r) {
       const BarInput b = barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r));
       failed.note(r, setBarCalls(ind, b, calls));
-      for (int32_t j = 0; j < lane.outputCount; ++j) {
-        const int index = lane.outputs[j];
-        lane.out[j * lane.outStride + r] = masked && !ind.outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
-                                                                               : ind.value(index);
+      if (instance.pending == 0) {
+        for (int32_t j = 0; j < lane.outputCount; ++j) lane.out[j * lane.outStride + r] = ind.value(lane.outputs[j]);
+      } else {
+        instance.write(lane.outputs, lane.outputCount, lane.out + r, lane.outStride);
       }
     }
     failures = failed;
@@ -254,10 +254,10 @@ class Run {
   // Feeds the position to group g's instances, then frees them after its last.
   void feedLast(const Rules& rules, int64_t position, size_t g) {
     FedGroup& group = groups_[g];
-    std::unique_ptr<Indicator>* const instances = &instances_[g * static_cast<size_t>(laneCount_)];
+    LaneInstance* const instances = &instances_[g * static_cast<size_t>(laneCount_)];
     if (!group.made) {
       group.made = true;
-      for (int32_t l = 0; l < laneCount_; ++l) instances[l] = made(codes_[position], firstLane_ + l);
+      for (int32_t l = 0; l < laneCount_; ++l) made(instances[l], codes_[position], firstLane_ + l);
     }
     if (!group.stopped) feed(rules, position, group, instances);
     if (--group.left == 0 || group.stopped) {
@@ -266,7 +266,7 @@ class Run {
   }
 
   // All its steps inlined (the compiler would call the bar feed, the bar's making and the checks).
-  [[gnu::flatten]] void feed(const Rules& rules, int64_t position, FedGroup& g, std::unique_ptr<Indicator>* instances) {
+  [[gnu::flatten]] void feed(const Rules& rules, int64_t position, FedGroup& g, LaneInstance* instances) {
     const int64_t row = rules.rows != nullptr ? rules.rows[position] : position;
     const int32_t bar = rules.bars.bar != nullptr ? rules.bars.bar[row] : static_cast<int32_t>(g.bars + 1);
     const BarInput b = barAt(rules.bars, row, bar);
@@ -289,31 +289,23 @@ class Run {
   }
 
   // Bar b, of row `row`, to each lane's instance (where it was made), and each one's outputs after it.
-  void feedLanes(const Rules& rules, const std::unique_ptr<Indicator>* instances, const BarInput& b, int64_t row) {
+  void feedLanes(const Rules& rules, LaneInstance* instances, const BarInput& b, int64_t row) {
     for (int32_t l = 0; l < rules.laneCount; ++l) {
-      Indicator* const ind = instances[l].get();
-      if (ind == nullptr) continue;
+      if (!instances[l].ind) continue;
       const QVR_EngineLane& lane = rules.lanes[l];
-      const int32_t* const outputs = lane.outputs;
-      const int32_t count = lane.outputCount;
-      const int64_t stride = lane.outStride;
-      double* const out = lane.out + row;
-      failures_[l].note(row, setBarCalls(*ind, b, rules.calls));
-      for (int32_t j = 0; j < count; ++j) {
-        const int index = outputs[j];
-        out[j * stride] = rules.masked && !ind->outputDefined(index) ? std::numeric_limits<double>::quiet_NaN()
-                                                                     : ind->value(index);
-      }
+      failures_[l].note(row, setBarCalls(*instances[l].ind, b, rules.calls));
+      instances[l].write(lane.outputs, lane.outputCount, lane.out + row, lane.outStride);
     }
   }
 
-  std::unique_ptr<Indicator> made(int64_t code, int32_t laneIndex) {
+  // `into` given the instance of lane laneIndex for the group of `code`, or none where it cannot be made.
+  void made(LaneInstance& into, int64_t code, int32_t laneIndex) {
     const QVR_EngineLane& lane = job_.lanes[laneIndex];
     const char* symbol = job_.symbols != nullptr ? job_.symbols[code] : nullptr;
     std::unique_ptr<Indicator> instance = newInstance(feed_.keyIndexes[laneIndex], symbol, lane.parameterIndexes,
                                                       lane.parameterValues, lane.parameterCount);
-    if (!instance) ++uncreated_;
-    return instance;
+    if (!instance || !into.hold(std::move(instance), lane.outputCount, job_.warmup == QVR_ENGINE_WARMUP_NAN))
+      ++uncreated_;
   }
 
   const Feed& feed_;
@@ -326,7 +318,7 @@ class Run {
   int32_t firstLane_;
   int32_t laneCount_;
   std::vector<FedGroup> groups_;
-  std::vector<std::unique_ptr<Indicator>> instances_;  // group after group, a lane after another
+  std::vector<LaneInstance> instances_;  // group after group, a lane after another
   std::vector<FailedCalls> failures_;
   SuspectTally tally_{{-1, -1, -1, -1}, {}};
   int64_t uncreated_ = 0;

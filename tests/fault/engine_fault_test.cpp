@@ -57,7 +57,7 @@ struct Call {
     job.calls = 2;
     job.inOrder = 1;
     job.tallied = 1;
-    job.warmup = QVR_ENGINE_WARMUP_KEEP;
+    job.warmup = QVR_ENGINE_WARMUP_NAN;  // each instance with room for its outputs' warm-up
     job.threads = 1;
   }
 };
