@@ -100,14 +100,14 @@ void barJump(benchmark::State& state) {
 }
 BENCHMARK(barJump)->UseManualTime()->Iterations(2000);
 
-// MARKETMAP at its defaults against 199 buckets over the widest window.
+// MARKETMAP at the instruction report's parameters (40 buckets over offsets
+// 0..60) against 199 buckets over the widest window.
 void marketMapWidth(benchmark::State& state) {
   const int id = QVR_IndicatorInit("bench", "MARKETMAP", "SYM");
-  if (state.range(0) == 1) {
-    QVR_IndicatorSetParameter(id, 0, 199);
-    QVR_IndicatorSetParameter(id, 1, 0);
-    QVR_IndicatorSetParameter(id, 2, 298);
-  }
+  const bool widest = state.range(0) == 1;
+  QVR_IndicatorSetParameter(id, 0, widest ? 199 : 40);
+  QVR_IndicatorSetParameter(id, 1, 0);
+  QVR_IndicatorSetParameter(id, 2, widest ? 298 : 60);
   int n = 0;
   for (int warm = 0; warm < 400; ++warm) feedBar(id, ++n);
   for (auto _ : state) benchmark::DoNotOptimize(feedBar(id, ++n));

@@ -11,4 +11,8 @@ endif()
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
+  # GCC for 64-bit Windows cannot keep the stack 32-byte aligned, yet may spill
+  # the AVX2 kernels' vectors with aligned moves: the assembler makes every
+  # aligned vector move an unaligned one, which is as fast on aligned data.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
 endif()

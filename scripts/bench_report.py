@@ -16,7 +16,12 @@ INSTRUCTIONS_BEFORE = {
     "STATICPCL": 336.5, "SWINGRSI": 1151.6, "FLOATPCL": 840.4, "SWINGPCL": 848.4, "RATIO": 760.8,
     "VIXDIFF": 911.2, "VOLDELTA": 541.7, "VDVRS": 1370.5, "MARKETMAP": 16163.8, "SWINGMAP": 12590.5,
     "WALLIND": 363.4, "COMBO": 2492.0, "VEGA": 1231.7}
-INSTRUCTION_TARGETS = {"STATICPCL": 120, "RATIO": 300, "FLOATPCL": 450, "VEGA": 700, "VDVRS": 900, "COMBO": 1600}
+INSTRUCTION_TARGETS = {"STATICPCL": 120, "RATIO": 300, "FLOATPCL": 450, "VEGA": 700, "VDVRS": 900, "COMBO": 1600,
+                       "MARKETMAP": 3500, "SWINGMAP": 3000}
+# The widest profile's count, measured beside the keys', and its target against
+# MARKETMAP's at the report's parameters.
+WIDEST = "MARKETMAP_WIDEST"
+WIDEST_TARGET = 4
 READ_TARGET = 15
 
 
@@ -36,11 +41,13 @@ def instruction_table(counts):
            "| Key (parameters) | per new bar | target (before) | per update | per read |",
            "|---|---:|---:|---:|---:|"]
     for key, row in counts.items():
+        if key == WIDEST:
+            continue
         target = instruction_target(key)
         missed = " (over target)" if row["newBar"] > target else ""
         out.append(f"| {key} ({row['parameters']}) | {row['newBar']:,.1f}{missed} | "
                    f"{target:,.0f} ({INSTRUCTIONS_BEFORE[key]:,.0f}) | {row['update']:,.1f} | {row['read']:,.1f} |")
-    worst = max(counts, key=lambda k: counts[k]["read"])
+    worst = max((k for k in counts if k != WIDEST), key=lambda k: counts[k]["read"])
     out += ["", f"Target per read, on RATIO: at most {READ_TARGET} instructions; RATIO takes "
             f"{counts['RATIO']['read']:.1f}, the most any key takes is {counts[worst]['read']:.1f} ({worst}). "
             "Every key's first run of outputs holds at least 16 cells, those past its own outputs holding what an "
@@ -54,7 +61,15 @@ def instruction_table(counts):
             "allocation instead of one per series, which saves a little allocator overhead: the memory column "
             "above stays within 3 % of its figures before this storage moved (10 % allowed). An instance now exists whole or not at all: when its memory (or that of a "
             "series still allocated apart) cannot be had, creation answers -1 and consumes no id "
-            "(tests/fault/creation_fault_test.cpp).", ""]
+            "(tests/fault/creation_fault_test.cpp).", "",
+            "The profile keys took 9,630 (MARKETMAP) and 8,512 (SWINGMAP) instructions per new bar before their "
+            "last round of work. Each bar's run of buckets and its share are now kept while the window's lowest "
+            "low, bucket width and bucket count stay, so that only the bars that entered the window or changed "
+            "are worked out again; the loops over bars and buckets are kernels chosen once at run time, AVX2 where "
+            "the processor has it and otherwise portable loops, with the same IEEE operations on each bucket in "
+            "the same order; and the zones' walks and marks read bit sets of the buckets and the rounds' ends "
+            "instead of every bucket. The counts above are those of the AVX2 kernels, which valgrind runs. The "
+            "kept runs add 6,000 bytes to an instance of either key.", ""]
     return out
 
 
@@ -127,6 +142,8 @@ def main(path, replay, instructions_path):
     page_ns = fresh["per_page"] * 1e9
     mm0, _ = median_ns(runs, "marketMapWidth/0")
     mm1, _ = median_ns(runs, "marketMapWidth/1")
+    counts = json.load(open(instructions_path))
+    wide, base = counts[WIDEST]["newBar"], counts["MARKETMAP"]["newBar"]
     out += ["", "## Reads and scaling", "",
             "| Figure | Value | Target | What it says |", "|---|---:|---:|---|",
             f"| ns per `QVR_IndicatorValue` | {value:.2f} | < 5 | a read is a lookup by id and a load of a stored output |",
@@ -136,9 +153,10 @@ def main(path, replay, instructions_path):
             f"| First write to a fresh 4 KB page (bench/fresh_page_bench.cpp) | {page_ns / 1000:.1f} µs | — | the swing-driven keys' change lists take a fresh page every 512 new bars (8 bytes a bar): {page_ns / 512:.1f} ns of FLOATPCL's new bar above on this machine, a cost of its memory that the arithmetic on plain locals does not have |",
             f"| RATIO call with 10^4 live instances against one | {i4 / i1:.2f} ({i4:.1f} / {i1:.1f} ns) | <= 1.2 | finding an instance does not walk the others |",
             f"| STATICPCL bar-number jump 1 to 2147483647 against one new bar | {jump / one:.0f} ({jump:.0f} / {one:.1f} ns) | <= 300 | a jump fills each series once instead of once per skipped number |",
-            f"| MARKETMAP 199 buckets over offsets 0..298 against its defaults | {mm1 / mm0:.1f} ({mm1:.0f} / {mm0:.0f} ns) | — | the profile's cost grows with the window's bars times their bucket spans |",
+            f"| MARKETMAP 199 buckets over offsets 0..298 against 40 buckets over offsets 0..60, instructions per new bar (below) | {wide / base:.2f} ({wide:,.0f} / {base:,.0f}) | <= {WIDEST_TARGET} | the profile's cost grows with the window's bars and its buckets: most of it is adding each bar's share over its run of buckets, in the walk's order |",
+            f"| The same in time | {mm1 / mm0:.2f} ({mm1:.0f} / {mm0:.0f} ns) | — | |",
             ""]
-    out += instruction_table(json.load(open(instructions_path)))
+    out += instruction_table(counts)
     print("\n".join(out))
 
 

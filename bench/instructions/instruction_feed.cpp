@@ -2,10 +2,12 @@
 // valgrind --tool=callgrind --collect-atstart=no with the entry points toggled,
 // it loads the standard build's library as a host does and, for every key, counts the
 // instructions of 1000 new bars, 1000 updates of the newest bar and 1000 reads
-// (cycling over output indexes 0 to 3) after a warm-up of 1000 bars.
+// (cycling over output indexes 0 to 3) after a warm-up of 1000 bars; then the same
+// for the few keys at other parameters that the report compares.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "core/catalog.h"
@@ -24,6 +26,16 @@ struct Setting {
 };
 constexpr Setting kSettings[] = {
     {"VEGA", 0, 1}, {"VEGA", 6, 1}, {"VEGA", 7, 1}, {"SWINGMAP", 4, 1}, {"MARKETMAP", 0, 40}, {"MARKETMAP", 2, 60}};
+
+// A key once more under a name of its own, with other parameters.
+struct Variant {
+  const char* name;
+  const char* key;
+  Setting settings[3];
+};
+// The widest profile: 199 buckets over offsets 0..298.
+constexpr Variant kVariants[] = {
+    {"MARKETMAP_WIDEST", "MARKETMAP", {{"MARKETMAP", 0, 199}, {"MARKETMAP", 1, 0}, {"MARKETMAP", 2, 298}}}};
 
 constexpr int kCalls = 1000;
 
@@ -73,8 +85,9 @@ void set(const Library& lib, int id, int index, double value, std::string& param
   parameters += std::to_string(index) + " = " + std::to_string(static_cast<int>(value));
 }
 
-// False when the library has no instance to give for the key.
-bool measure(const Library& lib, const qvr::KeyInfo& key) {
+// False when the library has no instance to give for the key. The counts go
+// under name, with those of settings that name the key applied.
+bool measure(const Library& lib, const qvr::KeyInfo& key, const char* name, std::span<const Setting> settings) {
   const int id = lib.init("instructions", key.key, "SYM");
   if (id < 0) {
     std::fprintf(stderr, "the library does not serve %s\n", key.key);
@@ -83,19 +96,19 @@ bool measure(const Library& lib, const qvr::KeyInfo& key) {
   std::string parameters;
   for (const qvr::ParamInfo& p : key.params)
     if (!p.hasDefault) set(lib, id, p.index, 5, parameters);
-  for (const Setting& s : kSettings)
+  for (const Setting& s : settings)
     if (std::string(s.key) == key.key) set(lib, id, s.index, s.value, parameters);
   MinuteFeed feed(lib, id);
   for (int i = 0; i < kCalls; ++i) feed.newBar();
   CALLGRIND_ZERO_STATS;
   for (int i = 0; i < kCalls; ++i) feed.newBar();
-  dump("newBar", key.key, parameters);
+  dump("newBar", name, parameters);
   for (int i = 0; i < kCalls; ++i) feed.update(i);
-  dump("update", key.key, parameters);
+  dump("update", name, parameters);
   volatile double sink = 0;
   for (int i = 0; i < kCalls; ++i) sink = lib.value(id, i & 3);
   (void)sink;
-  dump("read", key.key, parameters);
+  dump("read", name, parameters);
   return true;
 }
 
@@ -113,6 +126,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Standard))
-    if (!measure(lib, key)) return 1;
+    if (!measure(lib, key, key.key, kSettings)) return 1;
+  for (const Variant& v : kVariants)
+    for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Standard))
+      if (std::string(key.key) == v.key && !measure(lib, key, v.name, v.settings)) return 1;
   return 0;
 }

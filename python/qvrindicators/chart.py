@@ -1,14 +1,18 @@
 """Charts of a key's outputs over candles, drawn as its row in styles.STYLES says."""
 
+import textwrap
+
 import numpy as np
 from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 from matplotlib.ticker import FuncFormatter, MaxNLocator
 
 from .catalog import catalog
-from .describe import box_note, changed_params, source_text, window_text
+from .describe import changed_params, is_constant, pane_notes, source_text, window_back, window_text
+from .formats import format_value, output_kind, price_decimals
 from .frame import bar_columns
 from .runs import run
+from .shapes import box_runs, profile_shape
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 DPI = 100
@@ -81,52 +85,66 @@ def _draw_trades(ax, result, shown, close):
                        linewidths=0.6, label=label, zorder=6)
 
 
-def _profile_buckets(profile, last):
-    """Bucket values, marks and count N of the last row: N is one past the last
-    bucket that is marked (bucket N - 1 always is) or, without marks, filled."""
-    buckets, marks = [], []
-    j = 0
-    while profile.buckets.format(j=j) in last:
-        buckets.append(last[profile.buckets.format(j=j)])
-        marks.append(last.get(profile.marks.format(j=j), 0.0))
-        j += 1
-    buckets, marks = np.array(buckets), np.array(marks)
-    used = np.nonzero(marks)[0] if np.any(marks) else np.nonzero(buckets)[0]
-    n = int(used[-1]) + 1 if used.size else 0
-    return buckets[:n], marks[:n], n
-
-
-def _draw_profile(ax, price_ax, profile, result, shown_count):
+def _draw_profile(ax, price_ax, profile, result, shape, shown_count, decimals):
+    """The newest bar's profile beside the price, its window, peaks and zones
+    named above it as the page's legend names them."""
     last = result.iloc[-1]
-    buckets, marks, n = _profile_buckets(profile, last)
+    n = shape.count[-1]
     low, high = last[profile.low], last[profile.high]
     ax.set_xlabel("volume at price (fullest = 1)")
     if n < 2 or not np.isfinite(low) or not np.isfinite(high):
         ax.text(0.5, 0.5, "no profile yet", transform=ax.transAxes, ha="center", va="center")
         return
+    buckets = np.array([last[profile.buckets.format(j=j)] for j in range(n)])
     width = (high - low) / (n - 1) or 1.0
     bottoms = low + (np.arange(n) - 1) * width
     # Bars above the mark lines in the profile panel: a thin fullest bucket stays visible.
     ax.barh(bottoms, buckets, height=width, align="edge", color="#90a4ae", edgecolor="#607d8b", linewidth=0.3,
             zorder=3)
-    centers = bottoms + width / 2
-    for j in np.nonzero(marks == 2.0)[0]:
-        for a in (ax, price_ax):
-            a.axhline(centers[j], color="#ff8f00", linewidth=1.3, zorder=5 if a is price_ax else 1,
-                      label="profile peak" if a is price_ax and j == np.nonzero(marks == 2.0)[0][0] else None)
-    bounds = np.nonzero(marks == 1.0)[0]
-    for j in bounds:
-        for a in (ax, price_ax):
-            a.axhline(centers[j], color="#5d4037", linestyle="--", linewidth=0.8, zorder=5 if a is price_ax else 1,
-                      label="zone boundary" if a is price_ax and j == bounds[0] else None)
-    if profile.window:
-        first, last_offset = (int(last[name]) for name in profile.window)
+    for prices, color, style, size, label in ((shape.peaks[-1], "#ff8f00", "-", 1.3, "profile peak"),
+                                              (shape.bounds[-1], "#5d4037", "--", 0.8, "zone boundary")):
+        for j, price in enumerate(prices):
+            for a in (ax, price_ax):
+                a.axhline(price, color=color, linestyle=style, linewidth=size, zorder=5 if a is price_ax else 1,
+                          label=label if a is price_ax and j == 0 else None)
+    first, last_offset = shape.back[-1]
+    known = bool(np.isfinite(first) and np.isfinite(last_offset))
+    if profile.window and known:
         right, left = shown_count - 1 - min(first, last_offset), shown_count - 1 - max(first, last_offset)
         price_ax.axvspan(left - 0.5, right + 0.5, color="#fff59d", alpha=0.35, zorder=1, label="profile window")
     ax.set_xlim(0, max(float(np.nanmax(buckets)), 1e-12) * 1.05)
 
+    def price(v):
+        return format_value(v, "price", decimals)
 
-def _draw_panel(ax, lines, result, shown, label, states=()):
+    bounds = shape.bounds[-1]
+    zones = ", ".join(f"{price(a)}\u2013{price(b)}" for a, b in zip(bounds, bounds[1:])) or "none"
+    spanned = int(abs(first - last_offset)) + 1 if known else None
+    over = "" if spanned is None else f", {spanned} bar{'s' if spanned != 1 else ''}"
+    lines = [f"window {price(low)}\u2013{price(high)}{over}",
+             f"peaks {', '.join(map(price, shape.peaks[-1])) or 'none'}", f"zones {zones}"]
+    text = "\n".join(textwrap.fill(line, 34, subsequent_indent="  ") for line in lines)
+    ax.text(0.03, 0.985, text, transform=ax.transAxes, ha="left", va="top", fontsize=7.5, color="#424242",
+            bbox={"facecolor": "white", "edgecolor": "#bdbdbd", "alpha": 0.9}, zorder=8)
+
+
+def _draw_boxes(ax, style, result, start, shown_count):
+    """The downloaded boxes as bands from their lowest to their highest level over
+    the bars they stood, coloured by marker, their middle level dashed."""
+    named = set()
+    for _, marker, first, last, levels, color in box_runs(style, result):
+        a, b = max(first - start, 0), min(last - start, shown_count - 1)
+        if a > b:
+            continue
+        label = None if marker in named else f"boxes of marker {marker}"
+        named.add(marker)
+        x = [a - 0.5, b + 0.5]
+        ax.fill_between(x, min(levels), max(levels), color=color, alpha=0.18, linewidth=0.8, edgecolor=color,
+                        zorder=1, label=label)
+        ax.plot(x, [levels[1]] * 2, color=color, linestyle="--", linewidth=0.8, zorder=1)
+
+
+def _draw_panel(ax, lines, result, shown, label, states=(), kind="value", decimals=2):
     """The panel's lines; with ``states`` they are codes, drawn as steps, each
     code named on the axis and in the legend."""
     x = np.arange(len(shown))
@@ -143,6 +161,8 @@ def _draw_panel(ax, lines, result, shown, label, states=()):
     lo, hi = ax.get_ylim()
     if lo < 0 < hi:
         ax.axhline(0.0, color="#9e9e9e", linewidth=0.6)
+    if not states:
+        ax.yaxis.set_major_formatter(_axis_format(kind, decimals))
     ax.set_ylabel(label)
     ax.legend(loc="upper left", fontsize=8, ncol=4 + len(states))
 
@@ -159,18 +179,31 @@ def _draw_flags(ax, flags, result, shown):
     ax.set_ylim(-0.6, len(flags) - 0.4)
 
 
-def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None, changed=()):
-    """The chart of ``result`` (the outputs of ``key`` over ``frame``) as a Figure,
-    ``size`` pixels wide and high, showing the last ``bars`` bars (all with 0).
-    The line under the title names ``source`` (the bars file), the parameters
-    ``changed`` from their defaults ('name=value') and the bars shown."""
+def _axis_format(kind, decimals):
+    return FuncFormatter(lambda v, _pos: format_value(v, kind, decimals))
+
+
+def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None, changed=(), notes=None,
+         params=None):
+    """The chart of ``result`` (the outputs of ``key`` over ``frame``, set with
+    ``params``) as a Figure, ``size`` pixels wide and high, showing the last
+    ``bars`` bars (all with 0). The line under the title names ``source`` (the
+    bars file), the parameters ``changed`` from their defaults ('name=value') and
+    the bars shown; ``notes`` (else those of describe.pane_notes) say why little
+    or nothing is drawn."""
     style = style_for(key)
+    info = catalog().key(key)
     panel = style.panel
-    if not (style.levels or style.panel or style.profile or style.flags):
+    if not (style.levels or style.panel or style.profile or style.flags or style.boxes):
         from .styles import Line
 
-        panel = tuple(Line(name, f"C{i % 10}") for i, name in enumerate(result.columns[:8]))
+        changing = [name for name in result.columns if not is_constant(info, info.column(name).index)]
+        panel = tuple(Line(name, f"C{i % 10}") for i, name in enumerate(changing[:8]))
+    shape = profile_shape(style.profile, result, window_back(info, style, params)) if style.profile else None
+    if notes is None:
+        notes = pane_notes(info, style, params, result, shape, "chart", source)
     columns = bar_columns(frame)
+    decimals = price_decimals(*(columns[n] for n in ("open", "high", "low", "close")))
     total = len(frame)
     start = max(total - bars, 0) if bars else 0
     shown = np.arange(start, total)
@@ -185,24 +218,29 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
     # Room left of the axes for named ticks, and between price and profile for the
     # last date label and the profile's first tick label.
     grid = fig.add_gridspec(len(rows), len(cols), height_ratios=rows, width_ratios=cols, hspace=0.06, wspace=0.08,
-                            left=0.085 if style.flags or style.states else 0.06, right=0.98, top=0.91, bottom=0.08)
+                            left=(136 if style.flags or style.states else 96) / width, right=0.98, top=0.91,
+                            bottom=0.08)
     price = fig.add_subplot(grid[0, 0])
     axes = [price]
     _draw_candles(price, o, h, l, c)
     _price_limits(price, l, h, _draw_levels(price, style, result, shown))
+    if style.boxes:
+        _draw_boxes(price, style, result, start, len(shown))
     if style.trades:
         _draw_trades(price, result, shown, c)
     if style.profile:
         side = fig.add_subplot(grid[0, 1], sharey=price)
         side.tick_params(labelleft=False)
-        _draw_profile(side, price, style.profile, result, len(shown))
+        _draw_profile(side, price, style.profile, result, shape, len(shown), decimals)
+    price.yaxis.set_major_formatter(_axis_format("price", decimals))
     price.set_ylabel("price")
     if price.get_legend_handles_labels()[0]:
         price.legend(loc="upper left", fontsize=8, ncol=5, framealpha=0.85)
     row = 1
     if panel:
         ax = fig.add_subplot(grid[row, 0], sharex=price)
-        _draw_panel(ax, panel, result, shown, style.panel_label or key, style.states)
+        kind = output_kind(info.meaning(panel[0].name)) if panel[0].name in info.names else "value"
+        _draw_panel(ax, panel, result, shown, style.panel_label or key, style.states, kind, decimals)
         axes.append(ax)
         row += 1
     if style.flags:
@@ -231,9 +269,18 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
     about = [source_text(source), ", ".join(changed) or "default parameters", window_text(len(shown), total)]
     fig.text(0.5, 0.935, "  \u00b7  ".join(t for t in about if t), ha="center", va="center", fontsize=10,
              color="#424242")
-    note = box_note(style, result)
-    if note:
-        price.text(0.5, 0.97, note, transform=price.transAxes, ha="center", va="top", fontsize=10, color="#6a1b9a",
+    if notes:
+        # Below the legend, where there is one.
+        top = 0.97
+        if price.get_legend():
+            fig.canvas.draw()
+            legend = price.get_legend().get_window_extent().transformed(price.transAxes.inverted())
+            top = legend.y0 - 0.02
+        # As many characters a line as the axes hold at about 0.55 em a character.
+        size = 9.5
+        chars = int(price.get_position().width * width * 0.92 / (size * DPI / 72 * 0.55))
+        text = "\n".join(textwrap.fill(n, chars, subsequent_indent="    ") for n in notes)
+        price.text(0.5, top, text, transform=price.transAxes, ha="center", va="top", fontsize=size, color="#6a1b9a",
                    bbox={"facecolor": "white", "edgecolor": "#6a1b9a", "boxstyle": "round", "alpha": 0.9}, zorder=8)
     return fig
 
@@ -241,10 +288,13 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
 def chart(frame, key, output, params=None, updates=0, symbol=None, build="full", library=None, size=(1600, 900),
           bars=250, title=None, source=None):
     """Runs ``key`` over ``frame`` and writes its chart as a PNG to ``output``;
-    ``source`` names the bars file in the chart."""
-    result = run(frame, key, params=params, updates=updates, symbol=symbol, build=build, library=library)
+    ``source`` names the bars file in the chart. A key whose parameters have no
+    defaults is refused unless they are set (run's ParameterError names them)."""
     info = catalog(build).key(key)
+    shown = [c.name for c in info.columns if not is_constant(info, c.index)]
+    result = run(frame, key, params=params, updates=updates, symbol=symbol, build=build, library=library,
+                 outputs=shown)
     fig = draw(frame, result, key, size=size, bars=bars, title=title, source=source,
-               changed=changed_params(info, params))
+               changed=changed_params(info, params), params=params)
     fig.savefig(output, dpi=DPI, format="png")
     return result

@@ -1,8 +1,9 @@
 """One self-contained HTML page of a bars file and its keys: candles of every bar
-with pan and zoom, a pane per key drawn as its row in styles.STYLES says, and a
-legend of every output at the bar under the cursor. The page inlines the
-standalone build of lightweight-charts and its data, so it opens from file://
-with no network.
+with pan and zoom, a pane per key drawn as its row in styles.STYLES says (with the
+catalog's description and the notes of describe.py), and a legend of the outputs
+at the bar under the cursor, written as formats.py writes numbers. The page inlines
+the standalone build of lightweight-charts, its own scripts and its data, so it
+opens from file:// with no network.
 
 Numbers go into the page as JSON numbers, which read back to the same double;
 whole numbers go in without ".0" (0 for 0.0, but -0.0 as it is). The values
@@ -20,16 +21,23 @@ from pathlib import Path
 import numpy as np
 
 from .catalog import catalog
-from .parameters import runnable
-from .describe import box_note, changed_params, source_text
+from .describe import changed_params, is_constant, pane_notes, source_text, unset_note, window_back
 from .errors import BarsError, LibraryNotFoundError
+from .formats import output_kind, price_decimals
 from .frame import bar_columns
 from .locate import PACKAGE_DIR
+from .parameters import unset_parameters
 from .runs import run
+from .shapes import box_runs, profile_shape
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
 
 PAGE_DIR = PACKAGE_DIR / "report_page"
+SCRIPTS = ("format.js", "page.js")  # the page's own code, in this order
 CHART_LIBRARY = PACKAGE_DIR / "report_assets" / "lightweight-charts.standalone.production.js"
+
+# The page's data are the library's own values unless run_args say otherwise: the page script does not yet
+# draw panes whose warm-up rows are NaN (a pane with none defined stops it).
+WARMUP = "keep"
 
 
 def json_number(value):
@@ -45,28 +53,43 @@ def _numbers(values):
     return [json_number(v) for v in values]
 
 
-def _key_data(frame, info, params, close, **run_args):
-    """A key's outputs over ``frame`` and how to draw them, as the page reads them."""
-    # The library's own values by default: the page's legends follow the cursor only over bars a pane has.
-    result = run(frame, info.key, params=params, **{"warmup": "keep", **run_args})
+def _key_data(frame, info, params, close, source, **run_args):
+    """A key's outputs over ``frame`` and how to draw them, as the page reads them:
+    the outputs that change (constant ones stay out), none where parameters
+    without defaults are unset (the pane says which to set)."""
     style = style_for(info.key)
-    marks = []
+    shown = [c for c in info.columns if not is_constant(info, c.index)]
+    data = {
+        "key": info.key,
+        "title": style.title,
+        "description": info.description,
+        "names": [c.name for c in shown],
+        "meanings": [info.meaning(c.index) for c in shown],
+        "kinds": [output_kind(info.meaning(c.index)) for c in shown],
+        "changed": changed_params(info, params),
+        "columns": [],
+        "style": dataclasses.asdict(style),
+        "marks": [],
+        "boxes": [],
+        "profile": None,
+        "notes": [],
+    }
+    unset = unset_parameters(info, [info.param(which).index for which in dict(params or {})])
+    if unset:
+        data["notes"].append(unset_note(info, style, unset, "report", source))
+        return data
+    result = run(frame, info.key, params=params, outputs=[c.name for c in shown], **{"warmup": WARMUP, **run_args})
+    data["columns"] = [_numbers(column) for column in result.to_numpy().T.tolist()]
     if style.trades:
         for label, marker, color, where, price in trade_marks(result, close):
             at = (where & np.isfinite(price)).nonzero()[0]
-            marks += [[int(i), float(price[i]), label, marker, color] for i in at]
-        marks.sort(key=lambda m: m[0])
-    return {
-        "key": info.key,
-        "title": style.title,
-        "names": info.names,
-        "meanings": [info.meaning(c.index) for c in info.columns],
-        "changed": changed_params(info, params),
-        "columns": [_numbers(column) for column in result.to_numpy().T.tolist()],
-        "style": dataclasses.asdict(style),
-        "marks": marks,
-        "note": box_note(style, result),
-    }
+            data["marks"] += [[int(i), float(price[i]), label, marker, color] for i in at]
+        data["marks"].sort(key=lambda m: m[0])
+    data["boxes"] = box_runs(style, result)
+    shape = profile_shape(style.profile, result, window_back(info, style, params)) if style.profile else None
+    data["profile"] = dataclasses.asdict(shape) if shape else None
+    data["notes"] = pane_notes(info, style, params, result, shape, "report", source)
+    return data
 
 
 def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
@@ -84,6 +107,7 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         "build": build,
         "bars": {name: bars[name].tolist() if name in ("date", "time") else _numbers(bars[name].tolist())
                  for name in ("date", "time", "open", "high", "low", "close", "volume1", "volume2")},
+        "priceDecimals": price_decimals(*(bars[name] for name in ("open", "high", "low", "close"))),
         "colors": {"up": UP, "down": DOWN},
         "openStates": list(OPEN_STATES),
         "keys": [],
@@ -91,9 +115,10 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
     # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        for info in runnable([info for info in table if not keys or info.key in keys], params):
-            data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], build=build,
-                                          library=library, **run_args))
+        for info in table:
+            if not keys or info.key in keys:
+                data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], source,
+                                              build=build, library=library, **run_args))
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
     return data
@@ -123,7 +148,7 @@ def render(data):
         "HEADER": _header(data),
         "CHART_LIBRARY": CHART_LIBRARY.read_text().replace("</script", "<\\/script"),
         "DATA": _script_json(data),
-        "SCRIPT": (PAGE_DIR / "page.js").read_text(),
+        "SCRIPT": "\n".join((PAGE_DIR / name).read_text() for name in SCRIPTS),
     }
     return re.sub(r"@([A-Z_]+)@", lambda m: parts[m.group(1)], template)
 

@@ -33,7 +33,9 @@ class Profile:
     marks: str = "mark_{j}"
     low: str = "window_low"
     high: str = "window_high"
-    window: Optional[Tuple[str, str]] = None  # offsets back from the last bar that bound the window
+    window: Optional[Tuple[str, str]] = None  # outputs: offsets back from the last bar that bound the window
+    window_params: Optional[Tuple[str, str]] = None  # or the parameters that set them
+    hint: str = ""  # what to set where the window holds one bar
 
 
 @dataclass(frozen=True)
@@ -47,6 +49,7 @@ class KeyStyle:
     trades: bool = False  # VEGA's entries, exits and stops as markers
     levels_while_open: bool = False  # levels drawn only while a position is open (see OPEN_STATES)
     states: Tuple[Tuple[int, str], ...] = ()  # codes of the panel's line, drawn as steps, and their names
+    boxes: int = 0  # downloaded boxes box1_... to box<N>_..., shaded from level to level, coloured by marker
     # Parameters (index, value) the demo and the tests set so that the chart has something to show.
     demo_params: Tuple[Tuple[int, float], ...] = ()
 
@@ -69,10 +72,6 @@ def _pivots(title):
     )
 
 
-def _box(n):
-    return tuple(Line(f"box{n}_level{i}", "#6a1b9a", ("-", "--", ":")[i - 1], 0.9) for i in (1, 2, 3))
-
-
 _PROFILE_LEVELS = (
     Line("window_high", REFERENCE, "--", 1.0, "window high"),
     Line("window_low", REFERENCE, "--", 1.0, "window low"),
@@ -91,13 +90,15 @@ STYLES = {
     "MARKETMAP": KeyStyle(
         title="market profile of a bar window",
         levels=_PROFILE_LEVELS,
-        profile=Profile(),
+        profile=Profile(window_params=("first_offset", "last_offset"),
+                        hint="its window runs from first_offset to last_offset bars back, both 0 by default"),
         demo_params=((2, 40),),  # the last 40 bars instead of the newest bar alone
     ),
     "SWINGMAP": KeyStyle(
         title="market profile between two swings",
         levels=_PROFILE_LEVELS,
-        profile=Profile(window=("first_offset", "last_offset")),
+        profile=Profile(window=("first_offset", "last_offset"),
+                        hint="at signal_level 0 (the default) it records no swing to build it between"),
         demo_params=((4, 1),),  # records swings of code 1 and up
     ),
     "SWINGRSI": KeyStyle(
@@ -106,8 +107,8 @@ STYLES = {
             Line("profile_upper", RESISTANCE, "-", 1.4, "value area high"),
             Line("profile_peak", PIVOT, "-", 1.6, "value area peak"),
             Line("profile_lower", SUPPORT, "-", 1.4, "value area low"),
-        )
-        + _box(1) + _box(2) + _box(3) + _box(4) + _box(5),
+        ),
+        boxes=5,
     ),
     "VEGA": KeyStyle(
         title="value-area breakouts",
@@ -178,6 +179,20 @@ def trade_marks(result, close):
     ]
 
 
+# A box's colour is that of its marker: marker m takes BOX_COLORS[(m - 1) % len(BOX_COLORS)].
+BOX_COLORS = ("#8e24aa", "#00897b", "#f4511e", "#3949ab", "#c0ca33", "#6d4c41")
+BOX_FIELDS = ("marker", "level1", "level2", "level3")
+
+
+def box_color(marker):
+    return BOX_COLORS[(int(marker) - 1) % len(BOX_COLORS)]
+
+
+def box_names(n):
+    """The outputs of box ``n``: its marker and its three levels."""
+    return [f"box{n}_{field}" for field in BOX_FIELDS]
+
+
 def style_for(key):
     """The key's row, or a plain one for a key not in the table: every output a
     line in the panel."""
@@ -192,4 +207,6 @@ def names_in(style):
         names += [p.buckets.format(j=0), p.marks.format(j=0), p.low, p.high, *(p.window or ())]
     if style.trades:
         names += TRADE_OUTPUTS
+    for n in range(1, style.boxes + 1):
+        names += box_names(n)
     return names

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/price_profile.h"
+#include "components/rolling_profile.h"
 #include "core/indicator.h"
 
 namespace qvr {
@@ -22,9 +23,17 @@ struct ProfileMap {
   // is always 0.0, as is any index beyond it.
   double marks[PriceProfile::kMaxBuckets] = {};
 
+  // The runs of the bars of the last window, kept for the next.
+  RollingProfile rolling;
+
   // The profile of offsets first..last of ind's bars with N buckets (N at most
-  // 199), and its marks. Marks at and beyond N keep their values.
+  // 199), and its marks, as PriceProfile::accumulate and findPeaks give them.
+  // Marks at and beyond N keep their values.
   void build(const Indicator& ind, int N, int first, int last);
+
+  // marks[0..N-1] (zeroed before) as findPeaks' lists of the zones z of N
+  // buckets (2..200) give them: 2.0 on each peak, then 1.0 on each boundary.
+  static void markZones(const PriceProfile::Zones& z, int N, double* marks);
 };
 
 }  // namespace qvr

@@ -1,8 +1,9 @@
 #include "core/natural_log.h"
 
-#include <bit>
 #include <cstdint>
 #include <limits>
+
+#include "core/bit_cast.h"
 
 namespace qvr {
 namespace {
@@ -89,9 +90,9 @@ constexpr Reduced reduce(double x) {
     x *= 0x1p54;
     e = -54;
   }
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = bitCast<uint64_t>(x);
   e += static_cast<int64_t>(bits >> 52) - 1023;
-  double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);  // [1, 2)
+  double m = bitCast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);  // [1, 2)
   if (m > 2.0 * kSqrtHalf) {
     m *= 0.5;
     e += 1;

@@ -252,6 +252,22 @@ class Ring : public Storage {
   }
 
   T slot(int i) const { return this->data()[i]; }
+  const T* slots() const { return this->data(); }
+
+  // visit(i, count) for the one or two runs of storage slots i, i - 1, ...,
+  // i - count + 1 that hold at(from), ..., at(n - 1) in that order, with
+  // 0 <= from < n <= capacity.
+  template <typename Visit>
+  void forEachSlotRun(int from, int n, Visit&& visit) const {
+    const int head = head_;
+    if (n <= head + 1) {
+      visit(head - from, n - from);
+      return;
+    }
+    if (from <= head) visit(head - from, head + 1 - from);
+    const int k = from > head ? from : head + 1;
+    visit(head - k + capacity(), n - k);
+  }
 
   // visit(at(k), other.at(k)) for k = from, ..., n - 1 (from >= 0).
   template <typename Visit>

@@ -1,6 +1,8 @@
 """Charts: a PNG of the asked size for every key, and one clear line for bad input."""
 
+import io
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -13,8 +15,11 @@ from unittest import mock
 import qvrindicators as qvr
 from qvrindicators.__main__ import main
 from qvrindicators.chart import chart, draw
-from qvrindicators.styles import STYLES, names_in
-from support import BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size
+from qvrindicators.parameters import unset_parameters
+from qvrindicators.shapes import box_runs, profile_shape
+from qvrindicators.styles import STYLES, box_color, names_in
+from support import (BUILDS, DATA, SOURCE_TREE, TEST_PARAMS, SampleFile, catalog_keys, png_size, replay,
+                     sample_bars)
 
 
 def cli(*args):
@@ -112,6 +117,42 @@ class Charts(SampleFile):
         peak_lines = [l.get_ydata()[0] for l in price.get_lines() if l.get_label() == "profile peak"]
         self.assertAlmostEqual(peak_lines[0], 425.0 + 19.5 * width)
 
+    def test_profile_shape_per_row(self):
+        last = len(self.frame) - 1
+        cells = {f"bucket_{j}": {last: 1.0} for j in range(1, 11)}
+        cells.update({"mark_0": {last: 1.0}, "mark_4": {last: 2.0}, "mark_7": {last: 1.0}, "mark_10": {last: 1.0}})
+        result = self.outputs("MARKETMAP", window_low={0: 100.0}, window_high={0: 110.0}, **cells)
+        result.iloc[0] = np.nan  # a warm-up row
+        shape = profile_shape(STYLES["MARKETMAP"].profile, result, (0.0, 40.0))
+        self.assertEqual((shape.count[0], shape.peaks[0], shape.bounds[0]), (0, [], []))
+        self.assertEqual(shape.count[last], 11)  # one past the last marked bucket
+        self.assertEqual(shape.peaks[last], [103.5])  # bucket j's centre: low + (j - 0.5) * (high - low) / (N - 1)
+        self.assertEqual(shape.bounds[last], [99.5, 106.5, 109.5])
+        self.assertEqual(shape.back[last], (0.0, 40.0))
+
+    def test_warm_up_rows_are_not_drawn(self):
+        # The replay tool's warm-up rows are NaN: STATICPCL's levels before its second date (about 1e20 as the
+        # library keeps them) leave no line, and the lines that are drawn stay among the bars' prices.
+        frame, text = sample_bars("aapl-daily-2013-2018.csv", rows=300)  # a date a bar
+        bars = self.out / "daily.csv"
+        bars.write_text(text)
+        status, out, err = replay(["--key", "STATICPCL", "--warmup", "nan", str(bars)])
+        self.assertEqual(status, 0, err)
+        masked = pd.read_csv(io.StringIO(out), float_precision="round_trip")
+        self.assertTrue(masked.iloc[0, 2:].isna().all())
+        status, out, err = replay(["--key", "STATICPCL", "--warmup", "keep", str(bars)])
+        self.assertGreater(pd.read_csv(io.StringIO(out)).iloc[0, 2:].abs().max(), 1e19)  # what the mask hides
+        result = masked.drop(columns=["date", "time"]).set_axis(frame.index)
+        price = draw(frame, result, "STATICPCL", bars=0).axes[0]
+        names = {line.legend for line in STYLES["STATICPCL"].levels}
+        levels = [line.get_ydata() for line in price.get_lines() if line.get_label() in names]
+        self.assertTrue(levels)
+        low, high = frame["low"].min(), frame["high"].max()
+        for y in levels:
+            self.assertTrue(np.isnan(y[0]))
+            drawn = y[np.isfinite(y)]
+            self.assertTrue(drawn.size and (drawn > 2 * low - high).all() and (drawn < 2 * high - low).all())
+
     def test_vega_states_are_named_steps(self):
         n = len(self.frame)
         result = self.outputs("VEGA", state_code={0: 2, n - 50: 3, n - 49: 4, n - 20: 1, n - 19: 2})
@@ -123,6 +164,27 @@ class Charts(SampleFile):
             self.assertIn(f"{code} {name}", labels)
         state = [line for line in panel.get_lines() if line.get_label() == "state code"]
         self.assertEqual([line.get_drawstyle() for line in state], ["steps-mid"])
+
+    def test_numbers_and_notes_as_the_page_writes_them(self):
+        figures = []
+
+        def keep(*a, **k):
+            figures.append(draw(*a, **k))
+            return figures[-1]
+
+        with mock.patch("qvrindicators.chart.draw", keep):
+            for key in ("VOLDELTA", "MARKETMAP"):
+                chart(self.frame, key, self.out / f"{key}.png", source=self.bars)
+        volume, marketmap = figures
+        ticks = [t.get_text() for t in volume.axes[0].get_yticklabels()]
+        self.assertTrue(ticks and all(re.fullmatch(r"[0-9]+\.[0-9]{2}", t) for t in ticks), ticks)  # the price
+        ticks = [t.get_text() for t in volume.axes[1].get_yticklabels()]
+        self.assertTrue(all(re.fullmatch(r"-?[0-9.]{1,4}[KMBT]?", t) for t in ticks), ticks)  # compact volumes
+        texts = [t.get_text().replace("\n    ", " ") for t in marketmap.axes[0].texts]
+        self.assertIn("--param last_offset=40", texts[0])
+        profile = " ".join(t.get_text() for t in marketmap.axes[1].texts)
+        self.assertRegex(profile, r"window [0-9]+\.[0-9]{2}\u2013[0-9]+\.[0-9]{2}, 1 bar\n")
+        self.assertRegex(profile, r"peaks [0-9]+\.[0-9]{2}")
 
     def test_title_line_names_file_parameters_and_bars_shown(self):
         n = len(self.frame)
@@ -149,27 +211,60 @@ class Charts(SampleFile):
 
     def test_swingrsi_says_where_no_boxes_arrived(self):
         n = len(self.frame)
+        empty = f"nothing drawn: no output has a value in these {n} bars"
+        request = ("no boxes: set download=1 to fetch them from the box server (QVR_BOX_SERVER), for example: "
+                   "python3 -m qvrindicators chart BARS.csv --key SWINGRSI --param download=1 -o SWINGRSI.png")
+        download = {"download": 1}
         cases = [
-            (None, {}, "no boxes: no box server set (QVR_BOX_SERVER)"),
-            ("127.0.0.1:9", {}, "no boxes arrived from 127.0.0.1:9"),
-            (None, {"box1_level1": {n - 5: 431.0}}, None),
-            ("127.0.0.1:9", {"box1_level1": {n - 5: 431.0}}, None),
+            (None, {}, {}, [request, empty]),
+            ("127.0.0.1:9", {}, {}, [request, empty]),
+            (None, download, {}, ["no boxes: no box server set (QVR_BOX_SERVER)", empty]),
+            ("127.0.0.1:9", download, {}, ["no boxes arrived from 127.0.0.1:9", empty]),
+            (None, {}, {"box1_level1": {n - 5: 431.0}}, []),
+            ("127.0.0.1:9", download, {"box1_level1": {n - 5: 431.0}, "box1_marker": {n - 5: 2.0}}, []),
         ]
-        for server, cells, note in cases:
-            with self.subTest(server=server, boxes=bool(cells)):
+        for server, params, cells, notes in cases:
+            with self.subTest(server=server, params=params, boxes=bool(cells)):
                 env = {k: v for k, v in os.environ.items() if k != "QVR_BOX_SERVER"}
                 if server:
                     env["QVR_BOX_SERVER"] = server
                 with mock.patch.dict(os.environ, env, clear=True):
-                    price = draw(self.frame, self.outputs("SWINGRSI", **cells), "SWINGRSI").axes[0]
-                self.assertEqual([t.get_text() for t in price.texts], [note] if note else [])
+                    price = draw(self.frame, self.outputs("SWINGRSI", **cells), "SWINGRSI", params=params).axes[0]
+                text = "\n".join(t.get_text() for t in price.texts).replace("\n    ", " ")
+                self.assertEqual(text.split("\n") if text else [], notes)
+                if cells:  # the box as a zone, named by its marker
+                    marker = int(cells.get("box1_marker", {0: 0.0}).popitem()[1])
+                    self.assertIn(f"boxes of marker {marker}", price.get_legend_handles_labels()[1])
+
+    def test_boxes_are_runs_of_rows_that_keep_marker_and_levels(self):
+        n = len(self.frame)
+        result = self.outputs("SWINGRSI", box1_marker={10: 1.0, 20: 2.0}, box1_level1={10: 5.0}, box1_level2={10: 4.0},
+                              box1_level3={10: 3.0, 30: 2.5}, box3_level2={n - 1: 7.0})
+        result.iloc[40:45, result.columns.get_loc("box1_level1")] = np.nan  # rows without a value stop a run
+        runs = box_runs(STYLES["SWINGRSI"], result)
+        self.assertEqual([r[:5] for r in runs], [
+            [1, 1, 10, 19, [5.0, 4.0, 3.0]], [1, 2, 20, 29, [5.0, 4.0, 3.0]], [1, 2, 30, 39, [5.0, 4.0, 2.5]],
+            [1, 2, 45, n - 1, [5.0, 4.0, 2.5]], [3, 0, n - 1, n - 1, [0.0, 7.0, 0.0]]])  # a marker of 0 with levels
+        self.assertEqual({r[5] for r in runs if r[1] == 2}, {box_color(2)})
+        self.assertNotEqual(box_color(1), box_color(2))
 
     def test_no_two_labels_overlap_and_none_is_cut_off(self):
+        # The demo's parameters, and the defaults, whose charts carry notes (parameters to set, a one-bar profile).
         for key in catalog_keys():
-            result = qvr.run(self.frame, key, params=TEST_PARAMS.get(key))
-            for bars in (250, 0):
-                with self.subTest(key=key, bars=bars):
-                    fig = draw(self.frame, result, key, bars=bars, source="bars.csv", changed=["a=1"])
+            runs_at_defaults = not unset_parameters(qvr.catalog().key(key))  # else chart() refuses the defaults
+            for params, bars in ((TEST_PARAMS.get(key), 250), (TEST_PARAMS.get(key), 0), (None, 250)):
+                if params is None and not runs_at_defaults:
+                    continue
+                with self.subTest(key=key, params=params, bars=bars):
+                    figures = []
+
+                    def keep(*a, **k):
+                        figures.append(draw(*a, **k))
+                        return figures[-1]
+
+                    with mock.patch("qvrindicators.chart.draw", keep):
+                        chart(self.frame, key, self.out / "overlap.png", params=params, bars=bars, source="bars.csv")
+                    fig = figures[0]
                     boxes = drawn_text_boxes(fig)
                     page = fig.bbox
                     for text, box in boxes:
@@ -185,6 +280,8 @@ class Charts(SampleFile):
             known = set().union(*tables)
             for name in names_in(style):
                 self.assertIn(name, known, f"{key}: {name}")
+            for name in style.profile.window_params or () if style.profile else ():
+                qvr.catalog().key(key).param(name)  # a parameter of the key
         self.assertEqual(set(STYLES), {k.key for k in qvr.catalog()})
 
     def test_cli_writes_the_requested_size(self):

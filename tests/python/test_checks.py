@@ -1,7 +1,10 @@
 """Suspect rows are fed as given, and named: one warning per kind, or with strict=True an error."""
 
+import re
+import tempfile
 import unittest
 import warnings
+from pathlib import Path
 
 import numpy as np
 import pandas as pd
@@ -11,7 +14,7 @@ from qvrindicators.engine import Feed, Plan
 from qvrindicators.checks import KINDS, check_bars, suspect_rows
 from qvrindicators.frame import bar_columns, feed_order
 from qvrindicators.indicator import INT32_MAX, INT32_MIN
-from support import caught_warnings, sample_bars
+from support import caught_warnings, replay, sample_bars
 
 NAN, INF = float("nan"), float("inf")
 
@@ -60,6 +63,24 @@ class SuspectRows(unittest.TestCase):
                 _, messages = self.run_caught(frame)
                 self.assertIn(text, messages)
                 self.assertEqual(len(messages), len(set(messages)))
+
+    def test_the_tool_finds_the_same_kinds_counts_and_first_rows(self):
+        """The rule lives in the host kit for the tool and in checks.py here: the two
+        tell the same rows of the same bars, row k being line k + 2 of the file."""
+        frame = spoiled(self.frame, [("r3", "close", NAN), ("r9", "volume2", INF), ("r5", "low", 1e9),
+                                     ("r7", "open", 1.0), ("r8", "close", -INF), ("r2", "volume1", -1.0),
+                                     ("r11", "high", NAN), ("r12", "volume1", -0.0), ("r14", "high", 1.0)])
+        python = [m.replace(" the first at row ", " at ") for m in self.run_caught(frame)[1]]
+        with tempfile.TemporaryDirectory() as d:
+            path = Path(d) / "bars.csv"
+            frame.to_csv(path, index=False, na_rep="nan")
+            _, _, err = replay(["--key", "RATIO", str(path)])
+        prefix = "qvr-replay: warning: "
+        tool = [line[len(prefix):].replace(f" the first at {path}:", " at ") for line in err.splitlines()]
+        rows = {f"r{k}": str(k + 2) for k in range(len(frame))}
+        python = [re.sub(r"'(r\d+)'$", lambda m: rows[m.group(1)], m) for m in python]
+        self.assertEqual(len(python), 4)
+        self.assertEqual(python, tool)
 
     def test_strict_makes_the_first_suspect_row_an_error(self):
         frame = spoiled(self.frame, [("r6", "volume1", -2.0), ("r4", "low", 1e9)])

@@ -12,7 +12,7 @@ from unittest import mock
 import numpy as np
 
 import qvrindicators as qvr
-from qvrindicators import report
+from qvrindicators import formats, report
 from qvrindicators.describe import changed_params
 from qvrindicators.styles import trade_marks
 from support import TEST_PARAMS, SampleFile, differing_cells
@@ -41,6 +41,44 @@ class Numbers(unittest.TestCase):
         self.assertTrue(text.startswith("[0, -0.0, 1, -2.5, "), text)  # whole numbers short, -0.0 with its sign
 
 
+class Formats(unittest.TestCase):
+    def test_price_precision_comes_from_the_bars(self):
+        cases = [
+            ([430.35, 430.4, 431.0], 2),
+            ([189.490005, 64.501427, 188.589996, 124.769997], 2),  # float32 quotes; one adjusted price in four
+            ([1.10345, 1.1035, 1.10351], 5),
+            ([4500.0, 4501.0, float("nan")], 0),
+            ([1 / 3, 2 / 3, 1 / 7, 1 / 3000], 8),  # no precision: the most decimals
+        ]
+        for prices, want in cases:
+            with self.subTest(prices=prices):
+                self.assertEqual(formats.price_decimals(prices), want)
+
+    def test_each_catalog_unit_has_its_kind(self):
+        kinds = {o.meaning.rsplit(", ", 1)[-1]: formats.output_kind(o.meaning) for info in qvr.catalog()
+                 for o in info.outputs}
+        self.assertEqual(kinds["price"], "price")
+        self.assertEqual(kinds["price (0 while no wall is shown)"], "price")
+        self.assertEqual(kinds["volume"], "volume")
+        for unit in ("code", "flag", "bars"):
+            self.assertEqual(kinds[unit], "count")
+        for unit in ("-50..50", "0..1", "fraction of the range", "score (0 while no wall is shown)"):
+            self.assertEqual(kinds[unit], "value")
+
+    def test_numbers_are_written_for_a_person(self):
+        cases = [
+            (188.589996, "price", "188.59"), (0.125, "price", "0.13"), (-0.125, "price", "-0.13"),
+            (-0.001, "price", "0.00"), (68_200_000.0, "volume", "68.2M"), (68_250_000.0, "volume", "68.3M"),
+            (999_960.0, "volume", "1.00M"), (999.96, "volume", "1.00K"), (0.0727, "volume", "0.0727"),
+            (0.9835999999999999, "volume", "0.984"), (40.423993, "value", "40.42"), (0.000834, "value", "0.0008340"),
+            (12345.6, "value", "12.35K"), (5.0, "count", "5"), (2.5, "count", "2.500"), (2.333e20, "price", "2.333e+20"),
+            (float("nan"), "value", "\u2013"), (-float("inf"), "price", "-\u221e"), (0.0, "value", "0"),
+        ]
+        for value, kind, want in cases:
+            with self.subTest(value=value, kind=kind):
+                self.assertEqual(formats.format_value(value, kind, 2), want)
+
+
 class Params(unittest.TestCase):
     def test_only_parameters_other_than_their_defaults_are_named(self):
         cases = [
@@ -66,18 +104,41 @@ class Page(SampleFile):
         self.assertEqual([k["key"] for k in data["keys"]], keys)
         for k in data["keys"]:
             with self.subTest(key=k["key"]):
-                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]), warmup="keep")
-                self.assertEqual(k["names"], list(result.columns))
+                info = qvr.catalog().key(k["key"])
+                constant = [o.name for o in info.outputs if o.constant]
+                self.assertEqual(k["names"], [n for n in info.names if n not in constant])
+                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]), outputs=k["names"],
+                                 warmup=report.WARMUP)
                 self.assertTrue(all(k["meanings"]), k["meanings"])
                 got = np.array([[page_value(v) for v in column] for column in k["columns"]]).T
                 self.assertEqual(differing_cells(got, result.to_numpy()), [])
         vega = data["keys"][1]
         self.assertEqual(vega["changed"], ["long_enabled=1", "short_enabled=1"])
-        result = qvr.run(self.frame, "VEGA", params=params["VEGA"], warmup="keep")
+        self.assertTrue(constant)  # VEGA's constant outputs are left out
+        result = qvr.run(self.frame, "VEGA", params=params["VEGA"], warmup=report.WARMUP)
         want = sorted((int(i), label) for label, _, _, where, _ in trade_marks(result, self.frame["close"])
                       for i in where.nonzero()[0])
         self.assertTrue(want)
         self.assertEqual(sorted((m[0], m[2]) for m in vega["marks"]), want)
+
+    def test_a_pane_with_little_or_nothing_to_draw_says_why(self):
+        data = {k["key"]: k for k in report.page_data(self.frame, keys=["VIXDIFF", "MARKETMAP", "SWINGMAP", "RATIO"],
+                                                        source=self.bars)["keys"]}
+        vixdiff = data["VIXDIFF"]
+        self.assertEqual(vixdiff["columns"], [])  # not run at all
+        (note,) = vixdiff["notes"]
+        for p in qvr.catalog().key("VIXDIFF").params:
+            self.assertIn(f"--param VIXDIFF:{p.name}=5", note)
+        self.assertIn("python3 -m qvrindicators report bars.csv", note)
+        self.assertEqual(data["MARKETMAP"]["notes"], [
+            "the profile at the newest bar covers one bar; its window runs from first_offset to last_offset bars "
+            "back, both 0 by default, for example: python3 -m qvrindicators report bars.csv --param "
+            "MARKETMAP:last_offset=40 -o index.html"])
+        self.assertIn("--param SWINGMAP:signal_level=1", " ".join(data["SWINGMAP"]["notes"]))
+        self.assertEqual(data["RATIO"]["notes"], [])
+        with_params = report.page_data(self.frame, keys=["MARKETMAP"], params=TEST_PARAMS)["keys"][0]
+        self.assertEqual(with_params["notes"], [])
+        self.assertEqual(list(with_params["profile"]["back"][-1]), [0, 40])
 
     def test_header_names_file_build_bars_and_changed_parameters(self):
         path = self.out / "header.html"

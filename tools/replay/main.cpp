@@ -22,7 +22,7 @@
 #include "qvr/version.h"
 #include "replay.h"
 #include "set_bar_results.h"
-#include "bar_warnings.h"
+#include "suspect_bars.h"
 
 namespace {
 

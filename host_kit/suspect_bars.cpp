@@ -1,4 +1,4 @@
-#include "bar_warnings.h"
+#include "suspect_bars.h"
 
 #include <cmath>
 
