@@ -35,9 +35,8 @@ PAGE_DIR = PACKAGE_DIR / "report_page"
 SCRIPTS = ("format.js", "page.js")  # the page's own code, in this order
 CHART_LIBRARY = PACKAGE_DIR / "report_assets" / "lightweight-charts.standalone.production.js"
 
-# The page's data are the library's own values unless run_args say otherwise: the page script does not yet
-# draw panes whose warm-up rows are NaN (a pane with none defined stops it).
-WARMUP = "keep"
+# The page's data: NaN on each output's warm-up rows, which the page does not draw (run_args may say otherwise).
+WARMUP = "nan"
 
 
 def json_number(value):

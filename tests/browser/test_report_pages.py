@@ -234,11 +234,13 @@ class ReportPages(unittest.TestCase):
                 for key in keys:
                     with self.subTest(key=key):
                         style = style_for(key)
+                        csv = pd.read_csv(page.parent / f"{key}.csv", float_precision="round_trip")
                         if style.levels or style.profile or style.trades:
                             self.assertEqual(panes[key], len(frame), "every candle drawn")
-                        else:  # lines start once their windows fill
-                            self.assertTrue(len(frame) // 2 < panes[key] <= len(frame), f"{panes[key]} bars drawn")
-                        csv = pd.read_csv(page.parent / f"{key}.csv", float_precision="round_trip")
+                        else:  # lines start once their warm-up is over: the bars where a line has a value
+                            lines = csv[[line.name for line in style.panel]]
+                            self.assertEqual(panes[key], int(lines.notna().any(axis=1).sum()), "bars drawn")
+                            self.assertGreater(panes[key], 0)
                         info = qvr.catalog().key(key)
                         constant = {o.name for o in info.outputs if o.constant}
                         names = [n for n in info.names if n not in constant]

@@ -128,7 +128,7 @@ class Page(SampleFile):
         self.assertEqual(vixdiff["columns"], [])  # not run at all
         (note,) = vixdiff["notes"]
         for p in qvr.catalog().key("VIXDIFF").params:
-            self.assertIn(f"--param VIXDIFF:{p.name}=5", note)
+            self.assertIn(f"--param VIXDIFF:{p.name}={TEST_PARAMS['VIXDIFF'][p.index]:g}", note)
         self.assertIn("python3 -m qvrindicators report bars.csv", note)
         self.assertEqual(data["MARKETMAP"]["notes"], [
             "the profile at the newest bar covers one bar; its window runs from first_offset to last_offset bars "
