@@ -3,8 +3,8 @@
 qvrindicators.dask.run on a LocalCluster of worker processes, over 400 symbols x
 25,000 one-minute bars. Prints a Markdown section for docs/benchmarks.md.
 
-Each measurement runs in a process of its own (instances live as long as their
-process), and is the best of five whole calls."""
+Each measurement runs in a process of its own, so that one's memory does not
+weigh on the next, and is the best of five whole calls."""
 
 import json
 import os

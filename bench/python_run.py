@@ -24,7 +24,7 @@ import pandas as pd
 
 SOURCE_TREE = Path(__file__).resolve().parents[1]
 # Key, bars, and the ratio it should stay under (MARKETMAP is reported only).
-CASES = [("RATIO", 10**6, 1.5), ("FLOATPCL", 10**6, 1.5), ("COMBO", 10**6, 1.5), ("MARKETMAP", 10**5, None)]
+CASES = [("RATIO", 10**6, 1.3), ("FLOATPCL", 10**6, 1.3), ("COMBO", 10**6, 1.3), ("MARKETMAP", 10**5, None)]
 REPEATS = 3
 
 
@@ -84,8 +84,9 @@ def main():
           "DataFrame with integer `date` and `time` columns, to the DataFrame it returns, against a C loop over the "
           "same bars already in arrays making the same calls (one `QVR_IndicatorSetBar` per bar, one "
           "`QVR_IndicatorValue` per output, into a preallocated array). The bars' checks (suspect rows, time order) "
-          "are made by run's loop as it reads each bar. Each key at its defaults with all its outputs; best of three "
-          "each, in the same run. Target: at most 1.5 times the C loop. "
+          "are made by the engine as it reads the bars, and outputs not yet defined are masked (`warmup=\"nan\"`). "
+          "Each key at its defaults with all its outputs; best of three each, in the same run. Target: at most 1.3 "
+          "times the C loop. "
           f"Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')} "
           f"(load average {os.getloadavg()[0]:.1f} at the start).\n")
     print("| Key | Bars | Outputs | run (s) | of it, frame to arrays (s) | C loop (s) | Ratio |")
@@ -103,7 +104,7 @@ def main():
         print(f"| {key} | {n:,} | {outputs} | {times} | {ratio:.2f}{mark} |")
     print("\nMemory: the output array, plus 8 bytes a bar while the dates and times are converted from 64-bit columns "
           "(an eighth of the frame's own size), and nothing per output cell beyond its 8 bytes; "
-          "tests/python/test_batch.py bounds it with tracemalloc over 10^6 bars.")
+          "tests/python/test_engine.py bounds it with tracemalloc over 10^6 bars.")
 
 
 if __name__ == "__main__":

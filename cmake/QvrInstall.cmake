@@ -2,11 +2,13 @@
 # files is relative to the file itself, so a prefix or an unpacked archive works
 # wherever it lands:
 #   include/qvr/                          the public headers
-#   lib/qvrindicators/<build>/            each build's library under the one name hosts load
+#   lib/qvrindicators/<build>/            each build's library under the one name hosts load, and its
+#                                         engine (libqvrengine.so, Linux)
 #   bin/qvr-replay                        finds the libraries at ../lib/qvrindicators/<build>/
 #   bin/qvr-box-server                    serves box files to the full and single-box builds
 #   lib/cmake/QVRIndicators/              config, version and exported targets
-#   lib/pkgconfig/                        qvrindicators.pc (the full build), qvrindicators-<build>.pc
+#   lib/pkgconfig/                        qvrindicators.pc (the full build), qvrindicators-<build>.pc,
+#                                         qvrengine.pc, qvrengine-<build>.pc
 #   share/doc/qvrindicators/              README, LICENSE, CHANGELOG, the key reference
 include(CMakePackageConfigHelpers)
 
@@ -43,12 +45,23 @@ foreach(name IN LISTS QVR_BUILD_NAMES)
     ARCHIVE DESTINATION ${QVR_INSTALL_LIBRARYDIR}/${name}
     INCLUDES DESTINATION include)
   set(QVR_PC_BUILD ${name})
-  set(pc ${CMAKE_BINARY_DIR}/generated/pkgconfig/qvrindicators-${name}.pc)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/qvrindicators.pc.in ${pc} @ONLY)
-  install(FILES ${pc} DESTINATION ${QVR_INSTALL_PCDIR})
-  if(name STREQUAL QVR_MAIN_BUILD)
-    install(FILES ${pc} DESTINATION ${QVR_INSTALL_PCDIR} RENAME qvrindicators.pc)
+  set(pc_kinds qvrindicators)
+  if(TARGET qvr_engine_${name})
+    add_dependencies(qvr_installed qvr_engine_${name})
+    set_target_properties(qvr_engine_${name} PROPERTIES EXPORT_NAME engine-${name})
+    install(TARGETS qvr_engine_${name} EXPORT QVRIndicatorsTargets
+      LIBRARY DESTINATION ${QVR_INSTALL_LIBRARYDIR}/${name}
+      INCLUDES DESTINATION include)
+    list(APPEND pc_kinds qvrengine)
   endif()
+  foreach(kind IN LISTS pc_kinds)
+    set(pc ${CMAKE_BINARY_DIR}/generated/pkgconfig/${kind}-${name}.pc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/${kind}.pc.in ${pc} @ONLY)
+    install(FILES ${pc} DESTINATION ${QVR_INSTALL_PCDIR})
+    if(name STREQUAL QVR_MAIN_BUILD)
+      install(FILES ${pc} DESTINATION ${QVR_INSTALL_PCDIR} RENAME ${kind}.pc)
+    endif()
+  endforeach()
 endforeach()
 
 install(EXPORT QVRIndicatorsTargets NAMESPACE ${PROJECT_NAME}:: DESTINATION ${QVR_INSTALL_CMAKEDIR})

@@ -1,7 +1,7 @@
 """Indicators of a built QVRIndicators library, driven from Python.
 
-The library is loaded with ctypes and talked to only through its seven C
-functions; whole frames are fed by a compiled batch loop. What each key offers
+The library is loaded with ctypes; the live Indicator talks to it only through
+its seven C functions, while whole frames are fed by the build's engine. What each key offers
 (parameters, named outputs) comes from the key catalog the package carries.
 """
 

@@ -84,22 +84,24 @@ def bucket_count(info: KeyInfo, params: Optional[Mapping]) -> int:
     return int(stored_value(row, float(given[-1])) if given else row.default)
 
 
-def feed_compact(info: KeyInfo, bucket_count: int, feed: Callable[[List[int], np.ndarray], object],
-                 out: np.ndarray) -> None:
-    """Fills ``out`` (one row per compact_names(info), one column per bar) through
-    ``feed(outputs, into)``, which runs the key reading output indexes ``outputs``
-    into the rows of ``into``; profiles are read whole and summarised."""
+def compact_feed(info: KeyInfo, bucket_count: int, out: np.ndarray) -> Tuple[List[int], np.ndarray, Callable[[], None]]:
+    """How a run fills ``out`` (one row per compact_names(info), one column per
+    bar): ``(outputs, into, finish)``, the output indexes the run reads into the
+    rows of ``into``, and ``finish()``, which then fills ``out``; profiles are
+    read whole and summarised."""
     principal = [c.index for c in principal_columns(info)]
     if not has_profile(info):
-        feed(principal, out)
-        return
+        return principal, out, lambda: None
     buckets, marks = profile_blocks(info, bucket_count)
     whole = np.empty((len(principal) + 2 * bucket_count, out.shape[1]))
-    feed(principal + buckets + marks, whole)
-    p = len(principal)
-    out[:p] = whole[:p]
-    low, high = (whole[principal.index(c.index)] for c in info.columns if c.name in ("window_low", "window_high"))
-    out[p:] = profile_summary(low, high, whole[p:p + bucket_count], whole[p + bucket_count:], bucket_count)
+
+    def finish():
+        p = len(principal)
+        out[:p] = whole[:p]
+        low, high = (whole[principal.index(c.index)] for c in info.columns if c.name in ("window_low", "window_high"))
+        out[p:] = profile_summary(low, high, whole[p:p + bucket_count], whole[p + bucket_count:], bucket_count)
+
+    return principal + buckets + marks, whole, finish
 
 
-__all__: Sequence[str] = ("PROFILE_SUMMARY", "compact_names", "feed_compact", "principal_columns", "profile_summary")
+__all__: Sequence[str] = ("PROFILE_SUMMARY", "compact_feed", "compact_names", "principal_columns", "profile_summary")

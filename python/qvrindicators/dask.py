@@ -13,11 +13,12 @@ from .runs import run as run_frame
 from .groups import group_codes, group_labels
 
 
-def run(ddf, key, by="symbol", params=None, updates=0, build="full", outputs=None):
+def run(ddf, key, by="symbol", params=None, updates=0, build="full", outputs=None, warmup="nan"):
     """``key`` over every symbol of ``ddf``, grouped by the column or index
     ``by``, as qvrindicators.run(frame, key, by=by) gives it for the whole
     frame: a lazy dask DataFrame of the key's outputs, partitioned and indexed
-    like ``ddf``.
+    like ``ddf``. A parameter grid (see qvrindicators.run) gives every set's
+    columns.
 
     A frame indexed by ``by`` with known divisions is run partition by partition
     as it stands. Otherwise this call reads the ``by`` column once to learn
@@ -28,7 +29,7 @@ def run(ddf, key, by="symbol", params=None, updates=0, build="full", outputs=Non
     outputs are checked before anything is computed."""
     if not isinstance(ddf, dd.DataFrame):
         raise BarsError(f"bars must be a dask DataFrame, not {type(ddf).__name__}")
-    options = dict(key=key, by=by, params=params, updates=updates, build=build, outputs=outputs)
+    options = dict(key=key, by=by, params=params, updates=updates, build=build, outputs=outputs, warmup=warmup)
     meta = _run_partition(ddf._meta, **options)
     if ddf.index.name == by and ddf.known_divisions:
         return ddf.map_partitions(_run_partition, meta=meta, **options)

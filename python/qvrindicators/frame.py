@@ -1,4 +1,4 @@
-"""pandas frames of bars, in the layouts people have, as the arrays the batch loop feeds.
+"""pandas frames of bars, in the layouts people have, as the arrays the engine feeds.
 
 Column names are matched in any case. Bar times come from integer ``date``
 (yyyymmdd) and ``time`` (hhmm) columns; else from a datetime column named
@@ -102,14 +102,16 @@ def with_instants(bars):
     return {**bars, "instant": date_time_instants(bars["date"], bars["time"])}
 
 
-def _times(frame, found, instants=True):
-    """(date, time, instants): int32 dates and times and an int64 order key
-    (None without ``instants`` where it would be made from date and time)."""
+def _times(frame, found, instants=True, wall=False):
+    """(date, time, instants, stamp): int32 dates and times and an int64 order
+    key (None without ``instants`` where it would be made from date and time);
+    for timestamps with ``wall``, no dates and times but each row's wall-clock
+    time in int64 nanoseconds, from which the engine makes them on its threads."""
     if "date" in found and not pd.api.types.is_datetime64_any_dtype(frame[found["date"]]):
         if "time" not in found:
             raise BarsError(f"missing column 'time' beside the integer column {found['date']!r}")
         date, time = (_integers(frame[found[n]], found[n]) for n in ("date", "time"))
-        return date, time, date_time_instants(date, time) if instants else None
+        return date, time, date_time_instants(date, time) if instants else None, None
     stamped = [found[n] for n in TIME_COLUMNS if n in found and pd.api.types.is_datetime64_any_dtype(frame[found[n]])]
     if stamped:
         stamps, where = pd.DatetimeIndex(frame[stamped[0]]), f"column {stamped[0]!r}"
@@ -121,10 +123,22 @@ def _times(frame, found, instants=True):
         i = int(np.argmax(stamps.isna()))
         raise BarsError(f"{where}, row {row_label(frame.index[i])}: NaT is not a bar time")
     instants = stamps.asi8
+    if wall:
+        return None, None, instants, instants if stamps.tz is None else _wall_clock(stamps)
     local = stamps.tz_localize(None) if stamps.tz is not None else stamps
     date = (local.year * 10000 + local.month * 100 + local.day).to_numpy(dtype=np.int32)
     time = (local.hour * 100 + local.minute).to_numpy(dtype=np.int32)
-    return date, time, instants
+    return date, time, instants, None
+
+
+def _wall_clock(stamps):
+    """The int64 wall-clock nanoseconds of zone-aware stamps, by pandas' vectorised conversion: once for each
+    run of equal stamps where the runs are long (a market frame repeats each bar time for every symbol)."""
+    utc = stamps.asi8
+    starts = np.flatnonzero(np.concatenate(([True], utc[1:] != utc[:-1]))) if len(utc) else utc
+    if len(starts) * 4 > len(utc):
+        return stamps.tz_localize(None).asi8
+    return np.repeat(stamps[starts].tz_localize(None).asi8, np.diff(np.append(starts, len(utc))))
 
 
 def _volumes(frame, found, volume_split):
@@ -149,14 +163,16 @@ def close_location_split(volume, high, low, close):
     return volume1, volume - volume1
 
 
-def bar_columns(frame, volume_split="volume1", instants=True):
+def bar_columns(frame, volume_split="volume1", instants=True, stamps=False):
     """The frame's bars as arrays (see the module's text for the layouts):
     "date", "time" (int32), "open" to "close", "volume1", "volume2" (float64),
     "bar" (int32) when the frame has it (else bar numbers count from 1), and
     "instant" (int64), which orders the bars; without ``instants`` it is None
     where it would be date_time_instants(date, time). A lone ``volume`` column
     counts as volume1 with volume2 0, or with ``volume_split="close-location"`` is
-    split by where the close lies in the bar's range. Other columns are left alone."""
+    split by where the close lies in the bar's range. With ``stamps``, bar times
+    given as timestamps come as "stamp" (int64 wall-clock nanoseconds) with
+    "date" and "time" None (see bar_time). Other columns are left alone."""
     if not isinstance(frame, pd.DataFrame):
         raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
     found = _columns_by_name(frame)
@@ -169,7 +185,7 @@ def bar_columns(frame, volume_split="volume1", instants=True):
         volume1, volume2 = (close_location_split(volume1, bars["high"], bars["low"], bars["close"])
                             if volume_split == "close-location" else (volume1, np.zeros(len(frame))))
     bars.update(volume1=volume1, volume2=volume2)
-    bars["date"], bars["time"], bars["instant"] = _times(frame, found, instants)
+    bars["date"], bars["time"], bars["instant"], bars["stamp"] = _times(frame, found, instants, stamps)
     if "bar" in found:
         bars["bar"] = _integers(frame[found["bar"]], found["bar"])
     return bars
@@ -200,6 +216,15 @@ def out_of_order(frame, bars, at, before):
     """The error for the row at position ``at``, whose bar time does not come after
     that of the row at position ``before``, the bar fed before it."""
     text = "goes back from" if bars["instant"][at] < bars["instant"][before] else "repeats"
-    return BarsError(f"row {row_label(frame.index[at])}: bar time {bars['date'][at]} {bars['time'][at]} {text} row "
-                     f"{row_label(frame.index[before])}'s ({bars['date'][before]} {bars['time'][before]}); "
+    (date, time), (date_before, time_before) = bar_time(bars, at), bar_time(bars, before)
+    return BarsError(f"row {row_label(frame.index[at])}: bar time {date} {time} {text} row "
+                     f"{row_label(frame.index[before])}'s ({date_before} {time_before}); "
                      "pass sort=True to feed the rows in time order")
+
+
+def bar_time(bars, i):
+    """The date and time of row i of ``bars`` (of bar_columns), also where they come as stamps."""
+    if bars.get("stamp") is None:
+        return bars["date"][i], bars["time"][i]
+    t = pd.Timestamp(int(bars["stamp"][i]))
+    return t.year * 10000 + t.month * 100 + t.day, t.hour * 100 + t.minute

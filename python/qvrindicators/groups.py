@@ -1,21 +1,13 @@
-"""Many symbols in one frame: the rows of each group fed to an instance of their
-own, the groups spread over a pool of threads."""
+"""Many symbols in one frame: the rows of each group, fed to an instance of their
+own, and the threads to spread them over."""
 
 import numbers
 import os
 import numpy as np
 import pandas as pd
 
-from .batch import GroupFeed, forming_calls
-from .checks import check_bars, check_download
 from .errors import BarsError
-from .frame import out_of_order, with_instants
-from .indicator import Indicator
 from .labels import row_label
-
-# The rows are fed in slabs of this many positions, which stay in the caches while
-# the threads feed them.
-SLAB_POSITIONS = 1 << 16
 
 
 def usable_cores():
@@ -69,43 +61,17 @@ def group_codes(frame, by):
 
 
 class Groups:
-    """The rows of a frame grouped by ``by`` (codes and names, see group_codes),
-    for ``workers`` threads. Once placed, position p of the feeding order is
+    """The rows of a frame grouped by ``by`` (codes and names, see group_codes).
+    Once placed, position p of the feeding order is
     frame row rows[p] (row p where ``rows`` is None) and belongs to group
     position_codes[p]."""
 
-    def __init__(self, frame, by, workers=1):
+    def __init__(self, frame, by):
+        if not isinstance(frame, pd.DataFrame):
+            raise BarsError(f"bars must be a pandas DataFrame, not {type(frame).__name__}")
         self.codes, self.names = group_codes(frame, by)
-        self.workers = workers
 
     def place(self, rows=None):
         """Feeds the frame's rows in their order, or ``rows`` (a permutation of them) in that order."""
         self.rows = rows
         self.position_codes = self.codes if rows is None else self.codes[rows]
-
-
-def run_grouped(frame, groups, bars, key, out=None, in_order=True, strict=False, checked=True, **options):
-    """Feeds each group's rows of ``frame`` to an instance of ``key`` of its own
-    whose symbol is the group's name, in the order of the groups' positions (see
-    Groups.place), each group's on one thread; bar numbers count from 1 within
-    each group unless ``bars`` (of bar_columns, in frame order) has a "bar" column. ``out``, ``options``
-    and the result (columns, out) are those of _run_arrays over the frame's rows.
-    Key, parameters and outputs are checked before any bar is fed. With
-    ``in_order``, bar times going backwards or repeating within a group are an
-    error, for the first such row of the frame; with ``checked``, suspect rows
-    are then warned about (or refused with ``strict``) as check_bars does, and
-    failed downloads always, as check_download does."""
-    calls = forming_calls(options.pop("updates", 0))
-    probe = Indicator(key, **options)
-    if out is None:
-        out = np.empty((len(probe.columns), len(frame)))  # every row is some group's
-    feed = GroupFeed(probe, groups, bars, calls, out, in_order, checked, SLAB_POSITIONS)
-    feed.run()
-    if feed.uncreated:
-        raise MemoryError(f"the library could not make an instance for {feed.uncreated} of the groups")
-    if feed.out_of_order >= 0:  # positions are rows: time order is checked only where the rows are not sorted
-        raise out_of_order(frame, with_instants(bars), feed.out_of_order, feed.out_of_order_before)
-    if checked:
-        check_bars(frame.index, bars, strict, feed.suspects(), rows=groups.rows, codes=groups.codes)
-    check_download(frame.index, key, feed.failures, strict)
-    return probe.columns, out

@@ -46,6 +46,9 @@ INLINED_LINE = "const INLINED = null;"  # the web module's line that carries the
 WEB_FALLBACK = "standard"  # the web build of the download builds' keys
 WEB_WASM = "qvrindicators.wasm"
 
+# The page's data: NaN on each output's warm-up rows, which the page does not draw (run_args may say otherwise).
+WARMUP = "nan"
+
 
 def json_number(value):
     """A double as a JSON value that reads back to the same bits (see above);
@@ -99,7 +102,7 @@ def _key_data(frame, info, params, close, source, live_note=None, **run_args):
     if unset:
         data["notes"].append(unset_note(info, style, unset, "report", source))
         return data
-    result = run(frame, info.key, params=params, outputs=[c.name for c in shown], **run_args)
+    result = run(frame, info.key, params=params, outputs=[c.name for c in shown], **{"warmup": WARMUP, **run_args})
     data["columns"] = [_numbers(column) for column in result.to_numpy().T.tolist()]
     if style.trades:
         for label, marker, color, where, price in trade_marks(result, close):

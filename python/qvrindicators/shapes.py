@@ -44,7 +44,9 @@ def profile_shape(profile, result, window_back=None):
     with np.errstate(invalid="ignore", divide="ignore"):
         width = (high - low) / (count - 1)
     if profile.window:
-        back = list(zip(*(result[name].to_numpy(dtype=np.float64).tolist() for name in profile.window)))
+        # 0 in warm-up rows (NaN), which draw no buckets.
+        back = list(zip(*(np.nan_to_num(result[name].to_numpy(dtype=np.float64), nan=0.0).tolist()
+                          for name in profile.window)))
     else:
         back = [tuple(window_back or (0.0, 0.0))] * len(result)
     peaks, bounds = [], []

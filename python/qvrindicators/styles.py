@@ -135,13 +135,15 @@ STYLES = {
         title="volume balance in its range",
         panel=(Line("result", PIVOT, "-", 1.3),),
         panel_label="VDVRS",
-        demo_params=tuple((i, 5) for i in range(5)),  # no defaults: every length 5
+        # No defaults: every length 5, and a one-day stochastic range so that a few days of bars show it.
+        demo_params=((0, 5), (1, 5), (2, 1), (3, 5), (4, 5)),
     ),
     "VIXDIFF": KeyStyle(
         title="volatility difference",
         panel=(Line("oscillator", PIVOT, "-", 1.3), Line("signal", "#ef6c00", "-", 1.0)),
         panel_label="oscillator",
-        demo_params=tuple((i, 5) for i in range(5)),  # no defaults: every length 5
+        # No defaults: every length 5, and a one-day stochastic range so that a few days of bars show it.
+        demo_params=((0, 5), (1, 5), (2, 5), (3, 1), (4, 5)),
     ),
     "COMBO": KeyStyle(
         title="TSI, squeeze and random-walk breakout",

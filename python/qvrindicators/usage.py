@@ -21,7 +21,10 @@ LAYOUTS = """
 KEY_ARGUMENTS = """
     - ``key``: the key, e.g. "RATIO" (qvrindicators.catalog().keys() lists them);
     - ``params``: parameters by index or name, e.g. {"lookback_length": 10};
-      VIXDIFF and VDVRS have no defaults and need all of their five;
+      VIXDIFF and VDVRS have no defaults and need all of their five; a value
+      given as a list, range or array is swept (several sweep their product):
+      the columns are then a MultiIndex, a level per swept parameter and then
+      the output, each set's equal to a run with that set alone;
     - ``outputs``: some outputs only, by index or name;
     - ``symbol``: the symbol text of the instance (not with ``by``);"""
 
@@ -40,7 +43,8 @@ ARGUMENTS = """
       with volume2 0; "close-location" splits it by where the close lies in the
       bar's range;
     - ``by``: a column or index level naming each row's symbol; ``workers``: the
-      threads the symbols are spread over (default: the usable cores).
+      threads the symbols and a grid's sets are spread over (default: the
+      usable cores).
 """
 
 WARNINGS_AND_ERRORS = """    Warnings: BarsWarning, once per kind, for suspect rows (NaN or infinite

@@ -1,9 +1,10 @@
 #include "core/registry.h"
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <new>
+
+#include "core/instance_start.h"
 
 namespace qvr {
 
@@ -21,14 +22,6 @@ std::mutex creationMutex;
 // written under the mutex, never read by a lookup.
 int64_t allocatedChunks = 0;
 
-void copySymbol(char (&dest)[kSymbolTextLength + 1], const char* symbolText) {
-  const char* source = symbolText ? symbolText : "<unk>";
-  size_t n = 0;
-  while (n < kSymbolTextLength && source[n] != '\0') ++n;
-  std::memcpy(dest, source, n);
-  dest[n] = '\0';
-}
-
 }  // namespace
 
 int32_t IndicatorRegistry::add(std::unique_ptr<Indicator> instance, const char* symbolText) noexcept {
@@ -42,11 +35,7 @@ int32_t IndicatorRegistry::add(std::unique_ptr<Indicator> instance, const char* 
     instanceTable.chunkBases[allocatedChunks++] = reinterpret_cast<std::uintptr_t>(chunk) - chunkOffset(index);
   }
   Indicator* raw = instance.release();
-  raw->id = static_cast<int32_t>(kFirstId + index);
-  raw->currentBar = 0;
-  copySymbol(raw->symbolText, symbolText);
-  std::strcpy(raw->statusText, "no error");
-  raw->reset();
+  startInstance(*raw, static_cast<int32_t>(kFirstId + index), symbolText);
   slotOf(index) = raw;
   instanceTable.count.store(index + 1, std::memory_order_release);
   return raw->id;

@@ -10,7 +10,6 @@ the page exactly as run computes it, with the trade marks and profiles of the
 report; keys the page's web build computes otherwise keep their parameters; a page
 made without a web build says so; a recompute over 10^5 bars is timed."""
 
-import inspect
 import io
 import json
 import math
@@ -36,7 +35,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
 import qvrindicators as qvr  # noqa: E402
 from qvrindicators import formats  # noqa: E402
 from qvrindicators.locate import build_tree, web_build_dir  # noqa: E402
-from qvrindicators.report import json_number, page_data, render, report  # noqa: E402
+from qvrindicators.report import WARMUP, json_number, page_data, render, report  # noqa: E402
 from qvrindicators.styles import box_color, style_for  # noqa: E402
 from support import DATA, TEST_PARAMS, catalog_keys, differing_cells, replay  # noqa: E402
 
@@ -101,10 +100,8 @@ def replay_params(params=PARAMS):
 
 
 def replay_warmup():
-    """The replay tool's warm-up option for run's default (the page's data are run's): none where run has no
-    warm-up of its own."""
-    warmup = inspect.signature(qvr.run).parameters.get("warmup")
-    return [] if warmup is None else ["--warmup", warmup.default]
+    """The replay tool's warm-up option for the report's (the page's data are run's with the report's warm-up)."""
+    return ["--warmup", WARMUP]
 
 
 def symbol_of(bars):
@@ -297,11 +294,13 @@ class ReportPages(unittest.TestCase):
                 for key in keys:
                     with self.subTest(key=key):
                         style = style_for(key)
+                        csv = pd.read_csv(page.parent / f"{key}.csv", float_precision="round_trip")
                         if style.levels or style.profile or style.trades:
                             self.assertEqual(panes[key], len(frame), "every candle drawn")
-                        else:  # lines start once their windows fill
-                            self.assertTrue(len(frame) // 2 < panes[key] <= len(frame), f"{panes[key]} bars drawn")
-                        csv = pd.read_csv(page.parent / f"{key}.csv", float_precision="round_trip")
+                        else:  # lines start once their warm-up is over: the bars where a line has a value
+                            lines = csv[[line.name for line in style.panel]]
+                            self.assertEqual(panes[key], int(lines.notna().any(axis=1).sum()), "bars drawn")
+                            self.assertGreater(panes[key], 0)
                         info = qvr.catalog().key(key)
                         constant = {o.name for o in info.outputs if o.constant}
                         names = [n for n in info.names if n not in constant]

@@ -7,6 +7,10 @@ static_assert(std::is_same_v<decltype(&QVR_IndicatorValue), double (*)(int, int)
 static_assert(std::is_same_v<decltype(&QVR_IndicatorError), const char* (*)(int)>);
 extern "C" int (*const kCxxInit)(const char*, const char*, const char*) = QVR_IndicatorInit;
 
+#include "qvr/engine.h"
+
+static_assert(std::is_same_v<decltype(&QVR_EngineRun), int (*)(QVR_EngineJob*)>);
+
 // The C++ class compiles with the same warnings as errors, in its own namespace
 // beside the library's internal classes of the same name.
 #include "core/indicator.h"

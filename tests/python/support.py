@@ -24,6 +24,12 @@ REPLAY = build_tree() / "qvr-replay"
 TEST_PARAMS = {key: dict(style.demo_params) for key, style in STYLES.items() if style.demo_params}
 
 
+# Resident memory is not read in a process with AddressSanitizer's runtime preloaded.
+unless_sanitized = unittest.skipIf("asan" in os.environ.get("LD_PRELOAD", ""),
+                                   "AddressSanitizer keeps freed memory in its quarantine (up to 256 MB), so resident "
+                                   "memory cannot show what a call gives back")
+
+
 def sample_bars(name="btcusd-1min-2016-01-01-to-03.csv", rows=500):
     """The first rows of a sample file, as a frame and as its CSV text."""
     path = DATA / name
@@ -138,6 +144,7 @@ def png_size(path):
 
 
 __all__ = ["BUILDS", "DATA", "REPLAY", "TEST_PARAMS", "SameBits", "SampleFile", "by_symbol", "catalog_keys",
-           "caught_warnings", "differing_cells", "market", "panel", "per_group", "png_size", "replay", "sample_bars"]
+           "caught_warnings", "differing_cells", "market", "panel", "per_group", "png_size", "replay", "sample_bars",
+           "unless_sanitized"]
 
 os.environ.setdefault("MPLBACKEND", "Agg")

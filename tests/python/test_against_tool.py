@@ -35,14 +35,15 @@ class AgainstTool(unittest.TestCase):
         for build in BUILDS:
             library = qvr.locate.library_path(build)
             for info in qvr.catalog(build):
-                for updates in (0, 3):
-                    with self.subTest(build=build, key=info.key, updates=updates):
+                for updates, warmup in ((0, "keep"), (3, "keep"), (0, "nan"), (3, "nan")):
+                    with self.subTest(build=build, key=info.key, updates=updates, warmup=warmup):
                         status, out, err = replay(["--key", info.key, "--library", str(library), "--updates",
-                                                   str(updates), *param_args(info.key), str(self.bars)])
+                                                   str(updates), "--warmup", warmup, *param_args(info.key),
+                                                   str(self.bars)])
                         self.assertEqual(status, 0, err)
                         expected = pd.read_csv(io.StringIO(out), float_precision="round_trip")
                         got = qvr.run(self.frame, info.key, params=TEST_PARAMS.get(info.key), updates=updates,
-                                      build=build)
+                                      build=build, warmup=warmup)
                         self.assertEqual(list(expected.columns), ["date", "time", *info.names])
                         self.assertEqual(list(got.columns), info.names)
                         self.assertTrue(got.index.equals(self.frame.index))

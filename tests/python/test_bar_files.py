@@ -61,7 +61,7 @@ class BarFiles(unittest.TestCase):
             status, out, err = replay(["--key", "VOLDELTA", "--volume-split", "close-location", str(path)])
             self.assertEqual((status, err), (0, ""))
             tool = pd.read_csv(io.StringIO(out), float_precision="round_trip")
-            got = qvr.run(qvr.read_bars(path), "VOLDELTA", volume_split="close-location")
+            got = qvr.run(qvr.read_bars(path), "VOLDELTA", volume_split="close-location", warmup="keep")
         self.assertEqual(list(tool["date"]), [int(day.strftime("%Y%m%d")) for day in days])
         self.assertTrue((tool["time"] == 0).all())
         want = tool.drop(columns=["date", "time"]).to_numpy()

@@ -10,7 +10,7 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
-from qvrindicators.batch import BarChecks, _run_arrays
+from qvrindicators.engine import Feed, Plan
 from qvrindicators.checks import KINDS, check_bars, suspect_rows
 from qvrindicators.frame import bar_columns, feed_order
 from qvrindicators.indicator import INT32_MAX, INT32_MIN
@@ -92,7 +92,7 @@ class SuspectRows(unittest.TestCase):
 
 
 class CheckedAsFed(unittest.TestCase):
-    """The batch loop checks the bars as it feeds them; it must find what the array checks find."""
+    """The engine checks the bars as it feeds them; it must find what the array checks find."""
 
     @classmethod
     def setUpClass(cls):
@@ -122,9 +122,9 @@ class CheckedAsFed(unittest.TestCase):
                 self.assertEqual(suspect_rows(bars), want)
             for order, rows in orders:
                 with self.subTest(name, order=order):
-                    checks = BarChecks(None, False)
-                    _run_arrays("RATIO", bars, rows=rows, checks=checks)
-                    self.assertEqual(checks.suspects(), want)
+                    plan = Plan("RATIO")
+                    feed = Feed([(plan, np.empty((plan.width, 50)))], bars, rows=rows, in_order=False).run()
+                    self.assertEqual(feed.suspects(), want)
                     shuffled = frame if rows is None else frame.iloc[rows]
                     self.assertEqual(bar_warnings(lambda: qvr.run(shuffled, "RATIO", sort=True)),
                                      bar_warnings(lambda: check_bars(shuffled.index, bar_columns(shuffled))))

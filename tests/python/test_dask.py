@@ -15,13 +15,18 @@ from distributed import Client, LocalCluster
 
 import qvrindicators as qvr
 import qvrindicators.dask as qd
-from qvrindicators.locate import library_path
-from support import SameBits, by_symbol, market, per_group
+from qvrindicators.engine import engine_library_path
+from support import SameBits, by_symbol, market, per_group, unless_sanitized
 
 
 def partitions(*parts):
     """A dask frame of these pandas frames, one partition each, divisions unknown."""
     return dd.from_delayed([dask.delayed(part) for part in parts], meta=parts[0].iloc[:0])
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * 4096
 
 
 def never_computed():
@@ -91,10 +96,37 @@ class OnACluster(SameBits):
                     self.assertEqual(moved_rows(result, ddf), may_move)
                     self.assertEqual(result.divisions, ddf.divisions)
                     self.assertSameBits(result.compute(), per_group(expected_frame, key, **options))
-        # The bars were fed in the worker processes, each of which loaded the library itself.
-        loaded = self.client.run(lambda: sorted(qvr.library._loaded))
+        # The bars were fed in the worker processes, each of which loaded the engine itself.
+        loaded = self.client.run(lambda: sorted(map(str, qvr.engine._loaded)))
         self.assertEqual(len(loaded), 2)
-        self.assertIn(str(library_path("full")), [path for paths in loaded.values() for path in paths])
+        self.assertIn(str(engine_library_path("full")), [path for paths in loaded.values() for path in paths])
+
+    def test_a_grid_gives_every_sets_columns(self):
+        frame = market([120, 60, 33])
+        grid = {"lookback_length": [5, 12], "signal_length": [3, 4]}
+        for npartitions in (1, 3):
+            with self.subTest(npartitions=npartitions):
+                result = qd.run(dd.from_pandas(frame, npartitions=npartitions), "RATIO", params=grid)
+                self.assertSameBits(result.compute(), qvr.run(frame, "RATIO", by="symbol", params=grid))
+
+    @unless_sanitized
+    def test_a_worker_gives_its_instances_back(self):
+        # 2,000 instances of about 30 kB a computation: held for good, 50 computations would keep 3 GB.
+        n = 2000 * 25
+        close = 100 + np.cumsum(np.random.default_rng(2).normal(0, 0.3, n))
+        step = np.arange(n)
+        frame = pd.DataFrame({"symbol": np.tile([f"S{i}" for i in range(2000)], 25), "date": 20200101 + step // 1440,
+                              "time": step % 1440 // 60 * 100 + step % 60, "open": close, "high": close + 0.1,
+                              "low": close - 0.1, "close": close, "volume1": 1.0, "volume2": 2.0})
+        ddf = self.client.persist(dd.from_pandas(frame, npartitions=1))
+        worker = list(self.client.scheduler_info()["workers"])[0]
+        held = []
+        for computation in range(50):
+            self.client.compute(qd.run(ddf, "RATIO"), workers=[worker]).result()
+            if computation in (9, 49):
+                held.append(self.client.run(resident_bytes, workers=[worker])[worker])
+        self.assertLessEqual(held[1] - held[0], 50 * 2**20, f"{held[0] / 2**20:.0f} MB after the tenth "
+                             f"computation, {held[1] / 2**20:.0f} MB after the last")
 
     def test_bad_input_fails_before_any_work(self):
         never = dd.from_delayed([dask.delayed(never_computed)()], meta=market([1]).iloc[:0])

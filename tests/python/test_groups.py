@@ -4,7 +4,6 @@ import os
 import threading
 import unittest
 import warnings
-from ctypes import CFUNCTYPE, c_char_p, c_int, c_void_p, cast
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from unittest import mock
 from urllib.parse import parse_qs, urlparse
@@ -13,7 +12,7 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
-from qvrindicators import groups
+from qvrindicators import engine
 from qvrindicators.checks import check_bars
 from qvrindicators.frame import bar_columns
 from support import TEST_PARAMS, SameBits, by_symbol, market, panel, per_group, catalog_keys
@@ -63,12 +62,20 @@ class AgainstTheLoop(SameBits):
 
 
     def test_run_all_by_group(self):
-        frame = panel(3, 150)
-        got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", workers=2, outputs="all")
-        self.assertEqual(list(got.columns.unique("key")), catalog_keys())
-        for key in catalog_keys():
-            with self.subTest(key=key):
-                self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key)))
+        # Every key in one pass over the bars, each group's instances side by side.
+        market_frame = market([150, 90, 9, 1])
+        cases = [("panel, 2 workers", panel(3, 150), {"workers": 2}),
+                 ("symbols of different lengths, 3 workers", market_frame, {"workers": 3}),
+                 ("shuffled, sorted, forming bars", market_frame.sample(frac=1, random_state=2),
+                  {"workers": 1, "sort": True, "updates": 2})]
+        with mock.patch.object(engine, "SLAB_POSITIONS", 7):
+            for name, frame, options in cases:
+                got = qvr.run_all(frame, params=TEST_PARAMS, by="symbol", outputs="all", **options)
+                self.assertEqual(list(got.columns.unique("key")), catalog_keys())
+                options.pop("workers")
+                for key in catalog_keys():
+                    with self.subTest(name, key=key):
+                        self.assertSameBits(got[key], per_group(frame, key, params=TEST_PARAMS.get(key), **options))
 
 
 class SmallSlabs(SameBits):
@@ -82,7 +89,7 @@ class SmallSlabs(SameBits):
             ("out of time order, sorted", frame.sample(frac=1, random_state=4), {"sort": True}),
             ("forming bars", frame, {"updates": 2}),
         ]
-        with mock.patch.object(groups, "SLAB_POSITIONS", 7):
+        with mock.patch.object(engine, "SLAB_POSITIONS", 7):
             for name, data, options in cases:
                 for workers in (1, 3):
                     with self.subTest(name, workers=workers):
@@ -101,7 +108,7 @@ class SmallSlabs(SameBits):
             check_bars(frame.index, bar_columns(frame))
         whole = [str(w.message) for w in caught]
         self.assertIn("2 rows with negative volumes, the first at row 'r14'", whole)
-        with mock.patch.object(groups, "SLAB_POSITIONS", 4):
+        with mock.patch.object(engine, "SLAB_POSITIONS", 4):
             for workers in (1, 3, 5):
                 with self.subTest(workers=workers):
                     with warnings.catch_warnings(record=True) as caught:
@@ -182,7 +189,6 @@ class Refusals(unittest.TestCase):
              f"row {again!r}: bar time 20160101 930 repeats"),
             *[(f"two symbols' times going back, {w} threads", both, {"by": "symbol", "workers": w}, qvr.BarsError,
                f"row {named[0]!r}: bar time 20160101 930 goes back from row {named[1]!r}'s") for w in (1, 2)],
-            ("workers without by", frame, {"workers": 2}, qvr.BarsError, "workers= spreads the groups of by="),
             ("missing by column", frame, {"by": "ticker"}, qvr.BarsError, "no column or index level 'ticker'"),
             ("column and level", frame.set_index("symbol", drop=False), {"by": "symbol"}, qvr.BarsError,
              "'symbol' is both a column and an index level"),
@@ -197,39 +203,13 @@ class Refusals(unittest.TestCase):
             ("unknown build", frame, {"by": "symbol", "build": "nope"}, qvr.LibraryNotFoundError,
              "unknown build 'nope'"),
             ("a library that is not there", frame, {"by": "symbol", "library": "/no/such/lib.so"},
-             qvr.LibraryNotFoundError, "cannot load library /no/such/lib.so"),
+             qvr.LibraryNotFoundError, "cannot load the engine /no/such/libqvrengine.so"),
         ]
         for name, data, options, error, text in cases:
             with self.subTest(name), self.assertRaises(error) as e:
                 qvr.run(data, options.pop("key", "RATIO"), **options)
             self.assertIn(text, str(e.exception))
             self.assertNotIn("\n", str(e.exception))
-
-    def test_an_instance_that_cannot_be_made_is_an_error(self):
-        # An init that refuses symbol S1, as the library does when it has no memory for an instance:
-        # the call must say so rather than leave S1's rows as they were.
-        made = []
-
-        class RefusingFeed(groups.GroupFeed):
-            def __init__(self, probe, *args):
-                super().__init__(probe, *args)
-                real = probe._lib.QVR_IndicatorInit
-
-                def init(caller, key, symbol):
-                    made.append(symbol)
-                    return -1 if symbol == b"S1" else real(caller, key, symbol)
-
-                self._init = CFUNCTYPE(c_int, c_char_p, c_char_p, c_char_p)(init)  # kept while the struct points to it
-                self._struct.init = cast(self._init, c_void_p)
-
-        with mock.patch.object(groups, "GroupFeed", RefusingFeed):
-            for workers in (1, 3):
-                made.clear()
-                with self.subTest(workers=workers):
-                    with self.assertRaises(MemoryError) as e:
-                        qvr.run(market([30, 20, 10]), "RATIO", by="symbol", workers=workers)
-                    self.assertEqual(str(e.exception), "the library could not make an instance for 1 of the groups")
-                    self.assertEqual(sorted(made), [b"S0", b"S1", b"S2"])  # asked once each, never again for S1
 
     def test_run_all_checks_the_bars_of_the_groups_once(self):
         frame = panel(2, 40)

@@ -46,7 +46,7 @@ class Instances(unittest.TestCase):
             with self.subTest(key=key):
                 params = TEST_PARAMS.get(key)
                 ind = qvr.Indicator(key, params=params)
-                expected = qvr.run(frame, key, params=params)
+                expected = qvr.run(frame, key, params=params, warmup="keep")
                 for n, row in enumerate(frame.itertuples(index=False), start=1):
                     result = ind.update(n, row.date, row.time, row.open, row.high, row.low, row.close, row.volume1,
                                         row.volume2)

@@ -108,14 +108,15 @@ class Page(SampleFile):
                 info = qvr.catalog().key(k["key"])
                 constant = [o.name for o in info.outputs if o.constant]
                 self.assertEqual(k["names"], [n for n in info.names if n not in constant])
-                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]), outputs=k["names"])
+                result = qvr.run(self.frame, k["key"], params=params.get(k["key"]), outputs=k["names"],
+                                 warmup=report.WARMUP)
                 self.assertTrue(all(k["meanings"]), k["meanings"])
                 got = np.array([[page_value(v) for v in column] for column in k["columns"]]).T
                 self.assertEqual(differing_cells(got, result.to_numpy()), [])
         vega = data["keys"][1]
         self.assertEqual(vega["changed"], ["long_enabled=1", "short_enabled=1"])
         self.assertTrue(constant)  # VEGA's constant outputs are left out
-        result = qvr.run(self.frame, "VEGA", params=params["VEGA"])
+        result = qvr.run(self.frame, "VEGA", params=params["VEGA"], warmup=report.WARMUP)
         want = sorted((int(i), label) for label, _, _, where, _ in trade_marks(result, self.frame["close"])
                       for i in where.nonzero()[0])
         self.assertTrue(want)
@@ -128,7 +129,7 @@ class Page(SampleFile):
         self.assertEqual(vixdiff["columns"], [])  # not run at all
         (note,) = vixdiff["notes"]
         for p in qvr.catalog().key("VIXDIFF").params:
-            self.assertIn(f"--param VIXDIFF:{p.name}=5", note)
+            self.assertIn(f"--param VIXDIFF:{p.name}={TEST_PARAMS['VIXDIFF'][p.index]:g}", note)
         self.assertIn("python3 -m qvrindicators report bars.csv", note)
         self.assertEqual(data["MARKETMAP"]["notes"], [
             "the profile at the newest bar covers one bar; its window runs from first_offset to last_offset bars "

@@ -22,7 +22,8 @@ INSTALLED_RUN = """
 import json, sys
 import numpy as np
 import qvrindicators as qvr
-from qvrindicators.locate import BUILDS, library_path, package_file
+from qvrindicators.engine import engine_library_path
+from qvrindicators.locate import BUILDS, library_path
 from qvrindicators.report import CHART_LIBRARY, report
 bars, out, page = sys.argv[1], sys.argv[3], sys.argv[4]
 params = {key: {int(i): v for i, v in p.items()} for key, p in json.loads(sys.argv[2]).items()}
@@ -33,8 +34,8 @@ for build in BUILDS:
         results[f"{build}/{info.key}"] = qvr.run(frame, info.key, params=params.get(info.key), build=build).to_numpy()
 np.savez(out, **results)
 report(frame, page, keys=["RATIO"])
-files = [qvr.__file__, str(package_file("lib/libqvrbatch.so")), str(CHART_LIBRARY)]
-files += [str(library_path(b)) for b in BUILDS]
+files = [qvr.__file__, str(CHART_LIBRARY)]
+files += [str(library_path(b)) for b in BUILDS] + [str(engine_library_path(b)) for b in BUILDS]
 print(json.dumps({"version": qvr.__version__, "files": files}))
 """
 
@@ -57,11 +58,11 @@ class Wheel(unittest.TestCase):
             names = set(zipfile.ZipFile(wheels[0]).namelist())
             carried = {f"qvrindicators/{p.relative_to(PACKAGE_DIR)}" for p in PACKAGE_DIR.rglob("*")
                        if p.is_file() and "__pycache__" not in p.parts}
-            carried |= {f"qvrindicators/lib/{b}/libQVRIndicators.so" for b in BUILDS}
+            carried |= {f"qvrindicators/lib/{b}/{name}" for b in BUILDS for name in ("libQVRIndicators.so",
+                                                                                      "libqvrengine.so")}
             carried |= {f"qvrindicators/catalog/{b}.json" for b in BUILDS}
-            carried |= {"qvrindicators/lib/libqvrbatch.so", "qvrindicators/qvr_builds.json",
-                        "qvrindicators/web/qvrindicators.mjs", "qvrindicators/web/standard/qvrindicators.wasm",
-                        "qvrindicators/web/early/qvrindicators.wasm"}
+            carried |= {"qvrindicators/qvr_builds.json", "qvrindicators/web/qvrindicators.mjs",
+                        "qvrindicators/web/standard/qvrindicators.wasm", "qvrindicators/web/early/qvrindicators.wasm"}
             self.assertEqual(carried - names, set())
 
             venv = d / "venv"

@@ -130,8 +130,10 @@
     for (const c of charts) {
       if (cursor === null) c.chart.clearCrosshairPosition();
       else if (c.anchorValues && c.chart !== source) {
+        // A series can place the cursor only at a bar where it has a value.
         const v = c.anchorValues[i];
-        c.chart.setCrosshairPosition(Number.isFinite(v) ? v : 0, i, c.anchorSeries);
+        if (Number.isFinite(v)) c.chart.setCrosshairPosition(v, i, c.anchorSeries);
+        else c.chart.clearCrosshairPosition();
       }
       c.onBar.forEach((f) => f(i));
     }
@@ -259,7 +261,7 @@
       if (!values) continue;
       const series = line(entry, l, kind, pane, k.style.states.length ? { lineType: LC.LineType.WithSteps } : {});
       fill(entry, series, points(values, Number.isFinite));
-      if (!entry.anchorValues) {
+      if (!entry.anchorValues && values.some(Number.isFinite)) {
         entry.anchorSeries = series;
         entry.anchorValues = values;
       }

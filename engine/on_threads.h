@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace qvr::engine {
+
 // job(0..n-1), each on a thread of its own where one can be had, else here
 // (the results are the same on any thread).
 template <typename Job>
@@ -21,3 +23,5 @@ void onThreads(int64_t n, Job job) {
   job(0);
   for (std::thread& t : threads) t.join();
 }
+
+}  // namespace qvr::engine
