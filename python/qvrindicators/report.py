@@ -33,7 +33,7 @@ from .describe import changed_params, command_line, is_constant, pane_notes, sou
 from .errors import BarsError, LibraryNotFoundError
 from .formats import output_kind, price_decimals
 from .frame import bar_columns
-from .locate import PACKAGE_DIR, WEB_MODULE, web_build_dir
+from .locate import PACKAGE_DIR, WEB_MODULE, package_file, web_build_dir
 from .parameters import unset_parameters
 from .runs import run
 from .shapes import box_runs, profile_shape
@@ -72,6 +72,13 @@ def _param_data(info, params):
     return [{"index": p.index, "name": p.name, "rule": p.rule, "low": p.low, "high": p.high, "default": p.default,
              "note": p.note, "value": given.get(p.index, p.default), "given": p.index in given}
             for p in info.params if p.rule != "exactly_one"]
+
+
+def warmup_rules(build, key):
+    """The key's warm-up rules as the catalog JSON holds them, per output range, for
+    the page to mask its recomputed rows as run does (see live.js)."""
+    rows = next(k for k in json.loads(package_file(f"catalog/{build}.json").read_text())["keys"] if k["key"] == key)
+    return [{"first": o["first"], "last": o["last"], **o["warmup"]} for o in rows["outputs"]]
 
 
 def _key_data(frame, info, params, close, source, live_note=None, **run_args):
@@ -160,6 +167,7 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
         "openStates": list(OPEN_STATES),
         "keys": [],
         "live": {"build": web, "why": why, "symbol": run_args.get("symbol"),
+                 "warmup": run_args.get("warmup", WARMUP),
                  "barNumbers": bars["bar"].tolist() if "bar" in bars else None},
     }
     # Each key's run warns about the same suspect rows: the page's maker hears each warning once.
@@ -170,6 +178,7 @@ def page_data(frame, keys=None, params=None, source=None, build="full", library=
                 note = _live_note(info, web_table, web, build, params.get(info.key), source)
                 data["keys"].append(_key_data(frame, info, params.get(info.key), bars["close"], source, note,
                                               build=build, library=library, **run_args))
+                data["keys"][-1]["warmups"] = warmup_rules(web, info.key) if web and not note else []
     for category, message in dict.fromkeys((w.category, str(w.message)) for w in caught):
         warnings.warn(message, category, stacklevel=2)
     return data

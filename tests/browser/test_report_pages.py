@@ -500,6 +500,10 @@ class ReportPages(unittest.TestCase):
              dict(symbol=symbol_of(first))),
             (sample_page, "MARKETMAP", {"bucket_count": 40, "last_offset": 25}, dict(symbol=symbol_of(first))),
             (sample_page, "COMBO", {"band_factor": 1.25, "walk_length": 12.7}, dict(symbol=symbol_of(first))),
+            # Warm-ups that wait for swings, seen in the outputs that change with them.
+            (sample_page, "FLOATPCL", {"swing_length": 8}, dict(symbol=symbol_of(first))),
+            (sample_page, "SWINGMAP", {"end_swing": 3, "swing_length": 4}, dict(symbol=symbol_of(first))),
+            (sample_page, "WALLIND", {"swing_length": 3, "wall_limit": 4}, dict(symbol=symbol_of(first))),
             (self.early_page, "VEGA", {"atr_length": 14, "width_length": 5}, dict(build="early")),
             # A key without defaults draws once all its parameters are set.
             (self.unset_page, "VIXDIFF", {p.name: 6 for p in full.key("VIXDIFF").params}, {}),

@@ -31,17 +31,94 @@
     return loaded;
   }
 
-  function run(m, k, { values, given }) {
+  // What an instance stores for a host value, by the parameter's rule (catalog.cpp's paramStored).
+  const truncated = (v) => (v > -2147483649 && v < 2147483648 ? Math.trunc(v) : -2147483648);
+  function storedValue(p, v) {
+    if (p.rule === "clamp_double") return Math.min(Math.max(v, p.low), p.high);
+    if (p.rule === "unclamped") return v;
+    const t = truncated(v);
+    if (p.rule === "clamp_int") return Math.min(Math.max(t, p.low), p.high);
+    if (p.rule === "zero_or_one") return t === 0 || t === 1 ? t : 0;
+    return t;
+  }
+
+  // Which rows run leaves NaN with warmup "nan": the replay tool's WarmupMask, its
+  // events seen as new dates or as changed bits of the outputs that wait for them.
+  function warmupMask(k, ind, { values, given }) {
+    const stored = (index) => {
+      const p = k.params.find((q) => q.index === index);
+      if (!p) return 0;
+      return given.has(p.name) ? storedValue(p, values.get(p.name)) : p.default ?? 0;
+    };
+    const countOf = (c) => {
+      let n = 0;
+      let first = true;
+      for (const index of c.params) {
+        if (index < 0) continue;
+        let v = Math.trunc(stored(index));
+        if (c.high > 0) v = v < c.low ? c.low : v > c.high ? c.high : v;
+        n = !c.largest ? n + v : first || v > n ? v : n;
+        first = false;
+      }
+      return n + c.offset;
+    };
+    const bits = new Float64Array(1);
+    const words = new Uint32Array(bits.buffer);
+    const bitsOf = (v) => { bits[0] = v; return `${words[0]}:${words[1]}`; };
+    const mode = k.params.find((p) => p.name === "wall_mode");
+    const byDate = !mode || stored(mode.index) === 0;
+    const fromOutputs = (e) => ["swing", "window_swings", "download"].includes(e) || (e === "range_end" && !byDate);
+    const events = new Map();
+    for (const w of k.warmups) {
+      if (w.event === "none") continue;
+      if (!events.has(w.event)) events.set(w.event, { outputs: [], before: [], bars: [], from: countOf(w.from) });
+      const e = events.get(w.event);
+      for (let i = w.first; i <= w.last; i += 1) { e.outputs.push(i); e.before.push(bitsOf(ind.value(i))); }
+    }
+    const rules = k.outputs.map((index) => k.warmups.find((w) => w.first <= index && index <= w.last));
+    let lastDate = 0;
+    // After each bar: whether each shown output is defined.
+    return (bar, date) => {
+      const newDate = date !== lastDate;
+      lastDate = date;
+      for (const [name, e] of events) {
+        let happened = newDate;
+        if (fromOutputs(name)) {
+          happened = false;
+          e.outputs.forEach((index, i) => {
+            const now = bitsOf(ind.value(index));
+            happened = happened || now !== e.before[i];
+            e.before[i] = now;
+          });
+        }
+        if (happened && bar >= e.from) e.bars.push(bar);
+      }
+      return rules.map((w) => {
+        if (!w) return true;
+        if (w.event === "none") return bar >= countOf(w.bars);
+        const e = events.get(w.event);
+        const needed = countOf(w.events);
+        return needed >= 1 && e.bars.length >= needed && bar - e.bars[needed - 1] + 1 >= countOf(w.bars);
+      });
+    };
+  }
+
+  function run(m, k, s) {
+    const { values, given } = s;
     const params = Object.fromEntries(k.params.filter((p) => given.has(p.name)).map((p) => [p.index,
       values.get(p.name)]));
     const ind = new m.Indicator(k.key, live.symbol, { build: live.build, params });
+    const masked = live.warmup === "nan" ? warmupMask(k, ind, s) : null;
     const columns = k.outputs.map(() => new Array(count));
     const b = bars;
     const numbers = live.barNumbers;
     for (let i = 0; i < count; i += 1) {
-      ind.setBar(numbers ? numbers[i] : i + 1, b.date[i], b.time[i], b.open[i], b.high[i], b.low[i], b.close[i],
-        b.volume1[i], b.volume2[i]);
-      for (let j = 0; j < columns.length; j += 1) columns[j][i] = ind.value(k.outputs[j]);
+      const bar = numbers ? numbers[i] : i + 1;
+      ind.setBar(bar, b.date[i], b.time[i], b.open[i], b.high[i], b.low[i], b.close[i], b.volume1[i], b.volume2[i]);
+      const defined = masked ? masked(bar, b.date[i]) : null;
+      for (let j = 0; j < columns.length; j += 1) {
+        columns[j][i] = defined && !defined[j] ? NaN : ind.value(k.outputs[j]);
+      }
     }
     return columns;
   }
@@ -83,6 +160,8 @@
     const low = column(p.low);
     const high = column(p.high);
     const set = (v) => v !== 0 && !Number.isNaN(v);
+    // numpy's nan_to_num with nan=0: warm-up rows have no window.
+    const finite = (v) => (Number.isNaN(v) ? 0 : Number.isFinite(v) ? v : Math.sign(v) * Number.MAX_VALUE);
     const fixedBack = p.window_params ? p.window_params.map((name) => values.get(name)) : [0, 0];
     const shape = { count: [], peaks: [], bounds: [], back: [] };
     for (let i = 0; i < count; i += 1) {
@@ -96,7 +175,7 @@
       shape.count.push(n);
       shape.peaks.push(centres(2));
       shape.bounds.push(centres(1));
-      shape.back.push(p.window ? p.window.map((name) => column(name)[i]) : fixedBack);
+      shape.back.push(p.window ? p.window.map((name) => finite(column(name)[i])) : fixedBack);
     }
     return shape;
   }
