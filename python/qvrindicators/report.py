@@ -25,7 +25,7 @@ from .describe import changed_params, is_constant, pane_notes, source_text, unse
 from .errors import BarsError, LibraryNotFoundError
 from .formats import output_kind, price_decimals
 from .frame import bar_columns
-from .locate import PACKAGE_DIR
+from .locate import DEFAULT_BUILD, PACKAGE_DIR
 from .parameters import unset_parameters
 from .runs import run
 from .shapes import box_runs, profile_shape
@@ -91,7 +91,7 @@ def _key_data(frame, info, params, close, source, **run_args):
     return data
 
 
-def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
+def page_data(frame, keys=None, params=None, source=None, build=DEFAULT_BUILD, library=None, **run_args):
     """What the page draws: the bars and, per key of ``build`` (or of ``keys``), its
     outputs and style."""
     table = catalog(build)
@@ -152,7 +152,7 @@ def render(data):
     return re.sub(r"@([A-Z_]+)@", lambda m: parts[m.group(1)], template)
 
 
-def report(frame, output, keys=None, params=None, source=None, build="full", library=None, **run_args):
+def report(frame, output, keys=None, params=None, source=None, build=DEFAULT_BUILD, library=None, **run_args):
     """Writes the page of ``frame`` to ``output``."""
     data = page_data(frame, keys=keys, params=params, source=source, build=build, library=library, **run_args)
     output = Path(output)
