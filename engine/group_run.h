@@ -11,7 +11,7 @@
 #include "instances.h"
 #include "lane_instance.h"
 #include "qvr/engine.h"
-#include "suspect_bars.h"
+#include "suspect_tally.h"
 
 namespace qvr::engine {
 
@@ -215,7 +215,7 @@ class Run {
     }
     if (rules.tallied) {
       for (int64_t r = from; r < to; ++r)
-        plain &= plainBar({0, 0, 0, b.open[r], b.high[r], b.low[r], b.close[r], b.volume1[r], b.volume2[r]});
+        plain &= plainBar(BarInput{0, 0, 0, b.open[r], b.high[r], b.low[r], b.close[r], b.volume1[r], b.volume2[r]});
     }
     return rising && plain;
   }

@@ -24,18 +24,11 @@ const char* SuspectBars::check(const HostBar& b, const std::string& where) {
   // The feed stores nothing for a bar number below its newest one.
   const bool dropped = b.bar < newestBar_;
   if (!dropped) newestBar_ = b.bar;
-  const bool seen[kKindCount] = {
-      !std::isfinite(b.open) || !std::isfinite(b.high) || !std::isfinite(b.low) || !std::isfinite(b.close) ||
-          !std::isfinite(b.volume1) || !std::isfinite(b.volume2),
-      b.high < b.low,
-      b.open < b.low || b.open > b.high || b.close < b.low || b.close > b.high,
-      b.volume1 < 0 || b.volume2 < 0,
-      earlier,
-      dropped,
-  };
+  const unsigned kinds = suspectKinds(b) | static_cast<unsigned>(earlier) << kEarlierTime |
+                         static_cast<unsigned>(dropped) << kDroppedBar;
   const char* first = nullptr;
   for (int k = 0; k < kKindCount; ++k) {
-    if (!seen[k]) continue;
+    if ((kinds >> k & 1) == 0) continue;
     if (tallies_[k].count++ == 0) tallies_[k].first = where;
     if (first == nullptr) first = kKindText[k];
   }

@@ -7,7 +7,7 @@ import argparse
 import sys
 
 from .errors import QvrError
-from .locate import BUILDS
+from .locate import BUILDS, DEFAULT_BUILD
 
 
 def _param(text):
@@ -60,7 +60,7 @@ def _parser():
     for c in (one, every, page):
         c.add_argument("bars", help="bars CSV: date,time,open,high,low,close,volume1,volume2")
         c.add_argument("--updates", type=int, default=0, metavar="K", help="feed each bar as K calls while it forms")
-        c.add_argument("--build", default="full", choices=BUILDS)
+        c.add_argument("--build", default=DEFAULT_BUILD, choices=BUILDS)
         c.add_argument("--library", help="library to load instead of the build's")
         c.add_argument("--symbol", help="symbol text given to the instances")
     return parser

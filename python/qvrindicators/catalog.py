@@ -8,7 +8,7 @@ from dataclasses import dataclass
 from typing import Dict, ItemsView, Iterator, KeysView, Optional, Tuple, ValuesView
 
 from .errors import UnknownKeyError, UnknownParameterError
-from .locate import check_build, package_file
+from .locate import DEFAULT_BUILD, check_build, package_file
 
 
 @dataclass(frozen=True)
@@ -141,8 +141,8 @@ class Catalog:
 _cache = {}
 
 
-def catalog(build: str = "full") -> Catalog:
-    """The key table of ``build`` ("full", "single-box", "standard" or "early"):
+def catalog(build: str = DEFAULT_BUILD) -> Catalog:
+    """The key table of ``build`` (one of locate.BUILDS):
     every key with its parameters (index, name, rule, range, default) and outputs
     (index, name, meaning, whether constant, from which bar defined), as
     ``qvr-replay --list`` prints it. A mapping from key to KeyInfo."""

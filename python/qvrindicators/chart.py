@@ -11,6 +11,7 @@ from .catalog import catalog
 from .describe import changed_params, is_constant, pane_notes, source_text, window_back, window_text
 from .formats import format_value, output_kind, price_decimals
 from .frame import bar_columns
+from .locate import DEFAULT_BUILD
 from .runs import run
 from .shapes import box_runs, profile_shape
 from .styles import DOWN, OPEN_STATES, UP, style_for, trade_marks
@@ -285,7 +286,7 @@ def draw(frame, result, key, size=(1600, 900), bars=250, title=None, source=None
     return fig
 
 
-def chart(frame, key, output, params=None, updates=0, symbol=None, build="full", library=None, size=(1600, 900),
+def chart(frame, key, output, params=None, updates=0, symbol=None, build=DEFAULT_BUILD, library=None, size=(1600, 900),
           bars=250, title=None, source=None):
     """Runs ``key`` over ``frame`` and writes its chart as a PNG to ``output``;
     ``source`` names the bars file in the chart. A key whose parameters have no

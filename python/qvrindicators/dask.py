@@ -11,9 +11,10 @@ import pandas as pd
 from .errors import BarsError
 from .runs import run as run_frame
 from .groups import group_codes, group_labels
+from .locate import DEFAULT_BUILD
 
 
-def run(ddf, key, by="symbol", params=None, updates=0, build="full", outputs=None, warmup="nan"):
+def run(ddf, key, by="symbol", params=None, updates=0, build=DEFAULT_BUILD, outputs=None, warmup="nan"):
     """``key`` over every symbol of ``ddf``, grouped by the column or index
     ``by``, as qvrindicators.run(frame, key, by=by) gives it for the whole
     frame: a lazy dask DataFrame of the key's outputs, partitioned and indexed

@@ -17,7 +17,7 @@ from .checks import KINDS
 from .errors import BarsError, LibraryNotFoundError, ParameterError, UnknownKeyError
 from .indicator import INT32_MAX
 from .parameters import checked_params
-from .locate import library_path
+from .locate import DEFAULT_BUILD, library_path
 
 ABI = 2
 WARMUPS = {"keep": 0, "nan": 1}
@@ -54,12 +54,12 @@ class _Job(ctypes.Structure):
 _loaded = {}
 
 
-def engine_library_path(build="full", library=None):
+def engine_library_path(build=DEFAULT_BUILD, library=None):
     """The engine beside the build's library (see library_path)."""
     return library_path(build, library).with_name(ENGINE_NAME)
 
 
-def engine_library(build="full", library=None):
+def engine_library(build=DEFAULT_BUILD, library=None):
     """The engine of engine_library_path, loaded once, its functions typed."""
     path = engine_library_path(build, library)
     lib = _loaded.get(path)
@@ -93,7 +93,7 @@ class Plan:
     and the warm-up rule. ``swept`` names the swept parameters and ``sets``
     holds each set's values of them."""
 
-    def __init__(self, key, params=None, build="full", outputs=None, updates=0, warmup="nan"):
+    def __init__(self, key, params=None, build=DEFAULT_BUILD, outputs=None, updates=0, warmup="nan"):
         self.info = catalog(build).key(key)
         self.key = key
         self.build = build

@@ -8,7 +8,7 @@ from .catalog import catalog
 from .errors import BarsError, DownloadWarning, UnknownKeyError
 from .feed_notes import failed_download
 from .library import load
-from .locate import library_path
+from .locate import DEFAULT_BUILD, library_path
 from .parameters import checked_params
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
@@ -45,7 +45,7 @@ class Indicator:
     needs them all); ``outputs`` limits values() to some outputs (indexes or names).
     """
 
-    def __init__(self, key, params=None, symbol=None, build="full", library=None, outputs=None):
+    def __init__(self, key, params=None, symbol=None, build=DEFAULT_BUILD, library=None, outputs=None):
         path = library_path(build, library)
         self.info = catalog(build).key(key)
         self.key = key

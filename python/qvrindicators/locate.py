@@ -44,6 +44,7 @@ def web_build_dir():
 WEB_MODULE = "qvrindicators.mjs"
 _INFO = json.loads(package_file("qvr_builds.json").read_text())
 BUILDS = tuple(_INFO["builds"])
+DEFAULT_BUILD = BUILDS[0]  # the configure's first build, the one hosts get unless they ask for another
 VERSION = _INFO["version"]
 
 
@@ -52,7 +53,7 @@ def check_build(build):
         raise LibraryNotFoundError(f"unknown build {build!r} (builds: {', '.join(BUILDS)})")
 
 
-def library_path(build="full", library=None):
+def library_path(build=DEFAULT_BUILD, library=None):
     """The library to load: the given path, the package's own, QVR_LIBRARY, or
     build/<build>/ of the build tree, the first that is given or exists."""
     check_build(build)

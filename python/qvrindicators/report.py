@@ -33,7 +33,7 @@ from .describe import changed_params, command_line, is_constant, pane_notes, sou
 from .errors import BarsError, LibraryNotFoundError
 from .formats import output_kind, price_decimals
 from .frame import bar_columns
-from .locate import PACKAGE_DIR, WEB_MODULE, package_file, web_build_dir
+from .locate import DEFAULT_BUILD, PACKAGE_DIR, WEB_MODULE, package_file, web_build_dir
 from .parameters import unset_parameters
 from .runs import run
 from .shapes import box_runs, profile_shape
@@ -145,7 +145,7 @@ def _live_note(info, web_table, web, build, params, source):
             f"needs a new report run (of the {build} build), for example: {example}")
 
 
-def page_data(frame, keys=None, params=None, source=None, build="full", library=None, **run_args):
+def page_data(frame, keys=None, params=None, source=None, build=DEFAULT_BUILD, library=None, **run_args):
     """What the page draws: the bars and, per key of ``build`` (or of ``keys``), its
     outputs and style, and how it recomputes them (see live_build)."""
     table = catalog(build)
@@ -228,7 +228,7 @@ def render(data):
     return re.sub(r"@([A-Z_]+)@", lambda m: parts[m.group(1)], template)
 
 
-def report(frame, output, keys=None, params=None, source=None, build="full", library=None, **run_args):
+def report(frame, output, keys=None, params=None, source=None, build=DEFAULT_BUILD, library=None, **run_args):
     """Writes the page of ``frame`` to ``output``."""
     data = page_data(frame, keys=keys, params=params, source=source, build=build, library=library, **run_args)
     output = Path(output)

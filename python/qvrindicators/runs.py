@@ -14,6 +14,7 @@ from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
 from .groups import Groups, check_workers
 from .layouts import accepting_layouts
+from .locate import DEFAULT_BUILD
 from .lone_volume import warn_lone_volume
 from .parameters import Params, runnable
 
@@ -69,7 +70,7 @@ def _frame(frame, out, names, levels):
 
 @accepting_layouts
 def run(frame: pd.DataFrame, key: str, params: Params = None, updates: int = 0, symbol: Optional[str] = None,
-        build: str = "full", library: Optional[str] = None, outputs: Optional[Sequence[Union[int, str]]] = None,
+        build: str = DEFAULT_BUILD, library: Optional[str] = None, outputs: Optional[Sequence[Union[int, str]]] = None,
         sort: bool = False, strict: bool = False, volume_split: str = "volume1", by: Optional[Hashable] = None,
         workers: Optional[int] = None, warmup: str = "nan") -> pd.DataFrame:
     """Feeds every bar of ``frame`` to a new instance of ``key`` and returns its
@@ -99,7 +100,7 @@ def _every_output(outputs):
 
 @accepting_layouts
 def run_all(frame: pd.DataFrame, keys: Optional[Iterable[str]] = None, params: Optional[Mapping[str, Params]] = None,
-            updates: int = 0, build: str = "full", sort: bool = False, strict: bool = False,
+            updates: int = 0, build: str = DEFAULT_BUILD, sort: bool = False, strict: bool = False,
             volume_split: str = "volume1", by: Optional[Hashable] = None, workers: Optional[int] = None,
             outputs: Optional[str] = None, warmup: str = "nan") -> pd.DataFrame:
     """The outputs of several keys over ``frame`` as one DataFrame whose columns are

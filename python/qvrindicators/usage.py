@@ -1,6 +1,10 @@
 """The texts help(qvrindicators.run) and help(qvrindicators.run_all) show, written
 to stand alone: a reader of them needs no other file."""
 
+from .locate import BUILDS, DEFAULT_BUILD
+
+_BUILD_NAMES = ", ".join(f'"{b}"' for b in BUILDS)
+
 LAYOUTS = """
     Layouts of ``frame`` (a pandas DataFrame; column names in any case):
 
@@ -28,13 +32,13 @@ KEY_ARGUMENTS = """
     - ``outputs``: some outputs only, by index or name;
     - ``symbol``: the symbol text of the instance (not with ``by``);"""
 
-ARGUMENTS = """
+ARGUMENTS = f"""
     - ``warmup``: "nan" (the default) gives NaN on the rows before an output is
       defined (its warm-up: docs/keys.md and catalog()[key].outputs[i].warmup);
       "keep" gives the library's own values there, bit for bit;
     - ``updates``: K above 1 feeds each bar as K calls while it forms, as a live
       host sees it; the row is read after the last;
-    - ``build``: "full" (default), "single-box", "standard" or "early";
+    - ``build``: {_BUILD_NAMES}; "{DEFAULT_BUILD}" by default;
       ``library``: a library file to load instead of the build's;
     - ``sort``: feed the rows in a stable time order instead of refusing rows whose
       time goes back;

@@ -32,6 +32,9 @@ constexpr int boxCount(Build b) {
 }
 constexpr bool downloads(Build b) { return boxCount(b) > 0; }
 
+// The build a host gets unless it names another: the configure's first.
+inline constexpr Build kDefaultBuild = kAllBuilds[0];
+
 inline std::optional<Build> buildFromName(std::string_view name) {
   for (Build b : kAllBuilds)
     if (buildName(b) == name) return b;

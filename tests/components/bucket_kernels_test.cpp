@@ -134,7 +134,8 @@ TEST(BucketKernels, RunsAreThoseOfRunOf) {
 
 // The same bits, or NaN both: where two NaNs meet in an addition the result
 // is whichever the compiler put first, and it puts them either way round even
-// within the plain loop (its vector body and its scalar tail differ).
+// within the plain loop (its vector body and its scalar tail differ), and
+// differently again without optimisation.
 bool sameSum(double a, double b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 // Every pair of special values as a bar's low and high, in a window from 0
@@ -193,7 +194,7 @@ TEST(BucketKernels, AddRunsAddsInTheWalksOrder) {
       const BucketRuns last{runs.share.data() + newest, runs.begin.data() + newest, runs.last.data() + newest,
                             runs.lanes.data() + newest};
       const double total = k->addRuns(sums.data(), last, volumes.data() + newest, count, 0.0);
-      EXPECT_TRUE(sameBits(total, plainTotal)) << trial;
+      EXPECT_TRUE(sameSum(total, plainTotal)) << trial;
       for (int j = 0; j < N + 4; ++j) EXPECT_TRUE(sameSum(sums[j], plain[j])) << trial << " bucket " << j;
     }
   }

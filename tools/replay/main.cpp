@@ -36,7 +36,7 @@ Outcome fail(const std::string& message, Outcome outcome = Outcome::Failed) {
 
 std::string libraryPath(const Options& o) {
   if (!o.library.empty()) return o.library;
-  return defaultLibraryPath(o.build.empty() ? std::string(qvr::buildName(qvr::Build::Full)) : o.build,
+  return defaultLibraryPath(o.build.empty() ? std::string(qvr::buildName(qvr::kDefaultBuild)) : o.build,
                             QVR_INSTALLED_LIBRARY_DIRECTORY);
 }
 

@@ -70,9 +70,9 @@ bool selectOutputColumns(const qvr::KeyInfo& key, const std::string& selection, 
 
 std::optional<qvr::Build> buildOfLibraryPath(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return qvr::Build::Full;
+  if (slash == std::string::npos) return qvr::kDefaultBuild;
   const std::string dir = path.substr(0, slash);
   const size_t prev = dir.find_last_of("/\\");
   const std::string name = prev == std::string::npos ? dir : dir.substr(prev + 1);
-  return qvr::buildFromName(name).value_or(qvr::Build::Full);
+  return qvr::buildFromName(name).value_or(qvr::kDefaultBuild);
 }

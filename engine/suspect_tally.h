@@ -1,16 +1,18 @@
-// The rule for suspect bars: rows a person feeding bars should hear about, as
-// the Python package's checks.py names them (KINDS, in this order).
+// The tally of suspect rows that a run gives back, by the host kit's rule for
+// suspect bars (the kinds of checks.py's KINDS, in this order), and the rows
+// whose set-bar calls failed.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "core/bar_input.h"
 #include "qvr/engine.h"
+#include "suspect_bars.h"
 
 namespace qvr::engine {
 
 constexpr int kSuspectKinds = QVR_ENGINE_SUSPECT_KINDS;
+static_assert(kSuspectKinds == kSuspectValueKinds);
 using SuspectTally = QVR_EngineSuspects;
 
 inline void clearTally(SuspectTally& tally) {
@@ -18,26 +20,6 @@ inline void clearTally(SuspectTally& tally) {
     tally.first[k] = -1;
     tally.count[k] = 0;
   }
-}
-
-// The kinds of suspect row the bar is, one bit each: a price or volume NaN or
-// infinite, the high below the low, the open or close outside the range, a
-// negative volume.
-inline unsigned suspectKinds(const BarInput& b) {
-  const bool finite = std::isfinite(b.open) && std::isfinite(b.high) && std::isfinite(b.low) &&
-                      std::isfinite(b.close) && std::isfinite(b.volume1) && std::isfinite(b.volume2);
-  return static_cast<unsigned>(!finite) | static_cast<unsigned>(b.high < b.low) << 1 |
-         static_cast<unsigned>((b.open < b.low) | (b.open > b.high) | (b.close < b.low) | (b.close > b.high)) << 2 |
-         static_cast<unsigned>((b.volume1 < 0) | (b.volume2 < 0)) << 3;
-}
-
-// Whether the bar is surely of no suspect kind, in fewer steps than suspectKinds
-// and without a branch: the open and close in the range (so the high not below
-// the low), volumes not negative (no comparison holds with NaN), and a finite sum
-// (so every value finite; a sum that overflows leaves the bar to suspectKinds).
-inline bool plainBar(const BarInput& b) {
-  return (b.open >= b.low) & (b.open <= b.high) & (b.close >= b.low) & (b.close <= b.high) & (b.volume1 >= 0) &
-         (b.volume2 >= 0) & std::isfinite(b.open + b.high + b.low + b.close + b.volume1 + b.volume2);
 }
 
 // Counts row `row` in the tally when its bar is suspect.
