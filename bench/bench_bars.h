@@ -20,8 +20,8 @@ inline const std::vector<HostBar>& walk() {
 // Feeds bar number n (1-based) of the walk, with 390 bars a day.
 inline int feedBar(int id, int n, double closeShift = 0.0) {
   const HostBar& b = walk()[static_cast<size_t>(n) & (walk().size() - 1)];
-  return QVR_IndicatorSetBar(id, n, 20200101 + n / 390, n % 390, b.open, b.high, b.low, b.close + closeShift,
-                             b.volume1, b.volume2);
+  return QVR_IndicatorSetBar(id, n, 20200101 + n / 390, n % 390, b.open, b.high, b.low, b.close + closeShift, b.volume1,
+                             b.volume2);
 }
 
 // Times new bars on instance id, one QVR_IndicatorSetBar each, after 1000

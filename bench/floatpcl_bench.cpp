@@ -37,12 +37,24 @@ void floatPclBar(benchmark::State& state) {
 }
 
 // The iteration counts keep the instances (never freed) to a few tens of megabytes.
-BENCHMARK(floatPclBar)->ArgNames({"history", "updates"})->UseManualTime()
-    ->Args({1000, 0})->Args({1000, 3})->Iterations(1000);
-BENCHMARK(floatPclBar)->ArgNames({"history", "updates"})->UseManualTime()
-    ->Args({100000, 0})->Args({100000, 3})->Iterations(20);
-BENCHMARK(floatPclBar)->ArgNames({"history", "updates"})->UseManualTime()
-    ->Args({1000000, 0})->Args({1000000, 3})->Iterations(4);
+BENCHMARK(floatPclBar)
+    ->ArgNames({"history", "updates"})
+    ->UseManualTime()
+    ->Args({1000, 0})
+    ->Args({1000, 3})
+    ->Iterations(1000);
+BENCHMARK(floatPclBar)
+    ->ArgNames({"history", "updates"})
+    ->UseManualTime()
+    ->Args({100000, 0})
+    ->Args({100000, 3})
+    ->Iterations(20);
+BENCHMARK(floatPclBar)
+    ->ArgNames({"history", "updates"})
+    ->UseManualTime()
+    ->Args({1000000, 0})
+    ->Args({1000000, 3})
+    ->Iterations(4);
 
 }  // namespace
 }  // namespace qvr::bench

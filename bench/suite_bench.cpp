@@ -23,9 +23,7 @@ int create(const KeyInfo& key) {
   return id;
 }
 
-void newBars(benchmark::State& state, const KeyInfo* key) {
-  timeNewBars(state, create(*key));
-}
+void newBars(benchmark::State& state, const KeyInfo* key) { timeNewBars(state, create(*key)); }
 
 void updates(benchmark::State& state, const KeyInfo* key) {
   const int id = create(*key);

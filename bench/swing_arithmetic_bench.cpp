@@ -61,15 +61,21 @@ struct SwingArithmetic {
     const double s1 = smoothed[1];
     int code = 0;
     if (trough) {
-      if (s1 < lower + 50 && troughPrice > mid && rsi[0] > troughRsi) code = 3;
-      else if (s1 < lower) code = 2;
-      else if (s1 > lower - 50 && mid > troughPrice && rsi[0] > troughRsi) code = 1;
+      if (s1 < lower + 50 && troughPrice > mid && rsi[0] > troughRsi)
+        code = 3;
+      else if (s1 < lower)
+        code = 2;
+      else if (s1 > lower - 50 && mid > troughPrice && rsi[0] > troughRsi)
+        code = 1;
       troughRsi = rsi[0];
       troughPrice = mid;
     } else {
-      if (s1 > upper - 50 && mid > peakPrice && peakRsi > rsi[0]) code = -3;
-      else if (s1 > upper) code = -2;
-      else if (s1 < lower + 50 && peakPrice > mid && peakRsi > rsi[0]) code = -1;
+      if (s1 > upper - 50 && mid > peakPrice && peakRsi > rsi[0])
+        code = -3;
+      else if (s1 > upper)
+        code = -2;
+      else if (s1 < lower + 50 && peakPrice > mid && peakRsi > rsi[0])
+        code = -1;
       peakRsi = rsi[0];
       peakPrice = mid;
     }

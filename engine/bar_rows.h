@@ -17,8 +17,8 @@ inline int64_t orderKey(int32_t date, int32_t time) {
 
 // Call `call` of `calls` while bar b forms, by the hosts' forming-bar step.
 inline BarInput formingCall(const BarInput& b, int call, int calls) {
-  const HostBar f = formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, call,
-                               calls);
+  const HostBar f =
+      formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, call, calls);
   return {f.bar, f.date, f.time, f.open, f.high, f.low, f.close, f.volume1, f.volume2};
 }
 

@@ -54,8 +54,8 @@ size_t runCount(size_t threads, size_t groups) {
 // unless there are fewer runs than threads (a grid over a few symbols), when the
 // lanes are split into as many blocks as it takes to give every thread one.
 int32_t lanesPerRun(size_t threads, size_t runs, int32_t lanes) {
-  const size_t blocks = std::clamp<size_t>((threads + runs - 1) / std::max<size_t>(runs, 1), 1,
-                                           static_cast<size_t>(lanes));
+  const size_t blocks =
+      std::clamp<size_t>((threads + runs - 1) / std::max<size_t>(runs, 1), 1, static_cast<size_t>(lanes));
   return static_cast<int32_t>((static_cast<size_t>(lanes) + blocks - 1) / blocks);
 }
 
@@ -182,12 +182,8 @@ QVR_ENGINE_API int QVR_EngineRun(QVR_EngineJob* job) {
   }
 }
 
-QVR_ENGINE_API const char* QVR_EngineVersion(void) {
-  return QVR_VERSION_STRING;
-}
+QVR_ENGINE_API const char* QVR_EngineVersion(void) { return QVR_VERSION_STRING; }
 
-QVR_ENGINE_API const char* QVR_EngineBuild(void) {
-  return qvr::buildName(qvr::kBuild).data();
-}
+QVR_ENGINE_API const char* QVR_EngineBuild(void) { return qvr::buildName(qvr::kBuild).data(); }
 
 }  // extern "C"

@@ -56,8 +56,14 @@ struct Feed {
 // What the feed of a row asks, as a run of lanes firstLane.. reads it from the job.
 struct Rules {
   Rules(const QVR_EngineJob& job, int32_t firstLane, int32_t laneCount)
-      : rows(job.rows), instant(job.instant), bars(job.bars), lanes(job.lanes + firstLane), laneCount(laneCount),
-        calls(job.calls), inOrder(job.inOrder != 0), tallied(job.tallied != 0 && firstLane == 0),
+      : rows(job.rows),
+        instant(job.instant),
+        bars(job.bars),
+        lanes(job.lanes + firstLane),
+        laneCount(laneCount),
+        calls(job.calls),
+        inOrder(job.inOrder != 0),
+        tallied(job.tallied != 0 && firstLane == 0),
         noted(firstLane == 0) {}
 
   const int64_t* rows;
@@ -86,9 +92,18 @@ class Run {
  public:
   Run(const Feed& feed, Codes codes, const int64_t* rank, const int64_t* rowsOf, int64_t first, int64_t count,
       const int64_t* positions, int64_t rows, int32_t firstLane, int32_t laneCount)
-      : feed_(feed), job_(feed.job), codes_(codes), rank_(rank), first_(first), positions_(positions), rows_(rows),
-        firstLane_(firstLane), laneCount_(laneCount), groups_(static_cast<size_t>(count)),
-        instances_(static_cast<size_t>(count * laneCount)), failures_(static_cast<size_t>(laneCount)) {
+      : feed_(feed),
+        job_(feed.job),
+        codes_(codes),
+        rank_(rank),
+        first_(first),
+        positions_(positions),
+        rows_(rows),
+        firstLane_(firstLane),
+        laneCount_(laneCount),
+        groups_(static_cast<size_t>(count)),
+        instances_(static_cast<size_t>(count * laneCount)),
+        failures_(static_cast<size_t>(laneCount)) {
     for (int64_t g = 0; g < count; ++g) groups_[g].left = rowsOf[first + g];
   }
 
@@ -107,7 +122,8 @@ class Run {
     const int64_t slab = std::max<int64_t>(feed_.slabPositions, 1);
     for (int64_t i = 0; i < rows_;) {
       const int64_t start = i, limit = at(i) < INT64_MAX - slab ? at(i) + slab : INT64_MAX;
-      for (; i < rows_ && at(i) < limit && i - start < slab; ++i) {}
+      for (; i < rows_ && at(i) < limit && i - start < slab; ++i) {
+      }
       feedSlab(rules, scratch, start, i);
     }
   }

@@ -43,10 +43,10 @@ class Runs {
     int64_t taken = 0;
     for (size_t first = 0; first < ranked.size();) {
       const size_t r = firsts.size();
-      const int64_t share = r + 1 >= count ? INT64_MAX
-                                           : static_cast<int64_t>(static_cast<double>(job.positions) *
-                                                                  static_cast<double>(r + 1) /
-                                                                  static_cast<double>(count));
+      const int64_t share = r + 1 >= count
+                                ? INT64_MAX
+                                : static_cast<int64_t>(static_cast<double>(job.positions) * static_cast<double>(r + 1) /
+                                                       static_cast<double>(count));
       firsts.push_back(static_cast<int64_t>(first));
       size_t last = first;
       do {

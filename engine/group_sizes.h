@@ -17,8 +17,8 @@ struct GroupSizes {
   std::vector<int64_t> first;
 
   GroupSizes(Codes codes, int64_t groups, int64_t positions, int64_t threads) : rows(groups, 0), first(groups, -1) {
-    const int64_t slices = std::clamp<int64_t>(std::min<int64_t>(threads, positions / std::max<int64_t>(groups, 1)),
-                                               1, 64);
+    const int64_t slices =
+        std::clamp<int64_t>(std::min<int64_t>(threads, positions / std::max<int64_t>(groups, 1)), 1, 64);
     if (groups == 1 && positions > 0) {  // one group: nothing to count
       rows[0] = positions;
       first[0] = 0;

@@ -8,7 +8,21 @@
 
 namespace {
 
-enum Column { kBar, kDate, kDatetime, kTimestamp, kTime, kOpen, kHigh, kLow, kClose, kVolume1, kVolume2, kVolume, kColumnCount };
+enum Column {
+  kBar,
+  kDate,
+  kDatetime,
+  kTimestamp,
+  kTime,
+  kOpen,
+  kHigh,
+  kLow,
+  kClose,
+  kVolume1,
+  kVolume2,
+  kVolume,
+  kColumnCount
+};
 const char* const kColumnNames[kColumnCount] = {"bar",  "date", "datetime", "timestamp", "time",    "open",
                                                 "high", "low",  "close",    "volume1",   "volume2", "volume"};
 const char* const kUtf8Bom = "\xEF\xBB\xBF";
@@ -55,8 +69,8 @@ bool BarsCsvReader::readHeader(std::string& error) {
   std::string line;
   do {
     if (!readLine(line, error)) {
-      if (error.empty()) error = fileName_ + ":" + std::to_string(std::max(lineNumber_, 1)) +
-                                 ": empty file, expected a header line";
+      if (error.empty())
+        error = fileName_ + ":" + std::to_string(std::max(lineNumber_, 1)) + ": empty file, expected a header line";
       return false;
     }
   } while (blank(line));
@@ -93,8 +107,9 @@ bool BarsCsvReader::readHeader(std::string& error) {
     dateColumn = c;
   }
   if (dateColumn < 0) {
-    error = where() + "missing column 'date' (bar times: a date column, with a time column or not, or a datetime or "
-                      "timestamp column)";
+    error = where() +
+            "missing column 'date' (bar times: a date column, with a time column or not, or a datetime or "
+            "timestamp column)";
     return false;
   }
   if (fieldOf[kTime] >= 0 && dateColumn != kDate) {
@@ -165,8 +180,8 @@ bool BarsCsvReader::next(HostBar& bar, std::string& error) {
       return false;
     }
     if (fields.size() != columnOf_.size()) {
-      error = where() + "expected " + std::to_string(columnOf_.size()) + " fields, found " +
-              std::to_string(fields.size());
+      error =
+          where() + "expected " + std::to_string(columnOf_.size()) + " fields, found " + std::to_string(fields.size());
       return false;
     }
     HostBar b;

@@ -41,7 +41,7 @@ class BarsCsvReader {
   VolumeSplit split_;
   int lineNumber_ = 0;
   int rowNumber_ = 0;
-  std::vector<int> columnOf_;  // field index -> column id, -1 for a column left alone
+  std::vector<int> columnOf_;       // field index -> column id, -1 for a column left alone
   std::vector<std::string> names_;  // as the header writes them
   size_t dateField_ = 0;
   bool hasTime_ = false;

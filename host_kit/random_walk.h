@@ -37,8 +37,8 @@ class Random {
 };
 
 struct WalkShape {
-  double start = 100;   // the first open
-  double step = 0.7;    // standard deviation of a close's move, and the largest wick
+  double start = 100;    // the first open
+  double step = 0.7;     // standard deviation of a close's move, and the largest wick
   int barsPerDay = 390;  // times 930, 931, ... within a day; dates from 20200101
 };
 

@@ -16,16 +16,15 @@ const char* const kKindText[] = {
 }  // namespace
 
 const char* SuspectBars::check(const HostBar& b, const std::string& where) {
-  const bool earlier =
-      hasPrevious_ && (b.date < previousDate_ || (b.date == previousDate_ && b.time < previousTime_));
+  const bool earlier = hasPrevious_ && (b.date < previousDate_ || (b.date == previousDate_ && b.time < previousTime_));
   hasPrevious_ = true;
   previousDate_ = b.date;
   previousTime_ = b.time;
   // The feed stores nothing for a bar number below its newest one.
   const bool dropped = b.bar < newestBar_;
   if (!dropped) newestBar_ = b.bar;
-  const unsigned kinds = suspectKinds(b) | static_cast<unsigned>(earlier) << kEarlierTime |
-                         static_cast<unsigned>(dropped) << kDroppedBar;
+  const unsigned kinds =
+      suspectKinds(b) | static_cast<unsigned>(earlier) << kEarlierTime | static_cast<unsigned>(dropped) << kDroppedBar;
   const char* first = nullptr;
   for (int k = 0; k < kKindCount; ++k) {
     if ((kinds >> k & 1) == 0) continue;

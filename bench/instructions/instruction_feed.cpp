@@ -24,8 +24,8 @@ struct Setting {
   int index;
   double value;
 };
-constexpr Setting kSettings[] = {
-    {"VEGA", 0, 1}, {"VEGA", 6, 1}, {"VEGA", 7, 1}, {"SWINGMAP", 4, 1}, {"MARKETMAP", 0, 40}, {"MARKETMAP", 2, 60}};
+constexpr Setting kSettings[] = {{"VEGA", 0, 1},     {"VEGA", 6, 1},       {"VEGA", 7, 1},
+                                 {"SWINGMAP", 4, 1}, {"MARKETMAP", 0, 40}, {"MARKETMAP", 2, 60}};
 
 // A key once more under a name of its own, with other parameters.
 struct Variant {

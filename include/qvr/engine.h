@@ -39,7 +39,8 @@ extern "C" {
 #define QVR_ENGINE_ABI 2
 
 /* The kinds of suspect row counted: a price or volume NaN or infinite, the high
- * below the low, the open or close outside the high-low range, a negative volume. */
+ * below the low, the open or close outside the high-low range, a negative
+ * volume. */
 #define QVR_ENGINE_SUSPECT_KINDS 4
 
 /* What warmup asks: the library's values as they are, or NaN wherever the
@@ -49,10 +50,15 @@ extern "C" {
 
 /* What QVR_EngineRun returns. */
 #define QVR_ENGINE_FED 0
-#define QVR_ENGINE_NO_MEMORY 1      /* nothing fed: no memory for the call's own bookkeeping */
-#define QVR_ENGINE_TOO_MANY_BARS 2  /* nothing fed: a group has over 2147483647 rows and there is no bar column */
-#define QVR_ENGINE_UNKNOWN_KEY 3    /* nothing fed: this build serves no such key (of some lane) */
-#define QVR_ENGINE_BAD_JOB 4        /* nothing fed: another abi, or counts out of range */
+#define QVR_ENGINE_NO_MEMORY \
+  1 /* nothing fed: no memory for the call's own bookkeeping */
+#define QVR_ENGINE_TOO_MANY_BARS                                         \
+  2 /* nothing fed: a group has over 2147483647 rows and there is no bar \
+       column */
+#define QVR_ENGINE_UNKNOWN_KEY \
+  3 /* nothing fed: this build serves no such key (of some lane) */
+#define QVR_ENGINE_BAD_JOB \
+  4 /* nothing fed: another abi, or counts out of range */
 
 /* One array per bar field, each of the job's rows long. bar may be NULL: bar
  * numbers are then 1, 2, ... within each group in feeding order. stamp, where
@@ -73,7 +79,8 @@ typedef struct QVR_EngineBars {
   const double *volume2;
 } QVR_EngineBars;
 
-/* Of each kind of suspect row, the lowest row fed (-1 when none) and the count. */
+/* Of each kind of suspect row, the lowest row fed (-1 when none) and the count.
+ */
 typedef struct QVR_EngineSuspects {
   int64_t first[QVR_ENGINE_SUSPECT_KINDS];
   int64_t count[QVR_ENGINE_SUSPECT_KINDS];
@@ -114,23 +121,28 @@ typedef struct QVR_EngineJob {
   QVR_EngineLane *lanes;
   int32_t laneCount; /* at least 1 */
   const char *const *symbols;
-  const void *codes; /* signed integers of codeBytes (1, 2, 4 or 8) bytes, each in 0..groupCount-1 */
+  const void *codes; /* signed integers of codeBytes (1, 2, 4 or 8) bytes, each
+                        in 0..groupCount-1 */
   int32_t codeBytes;
   int64_t groupCount;
   const int64_t *rows;
   int64_t positions;
   QVR_EngineBars bars;
-  int32_t calls;          /* set-bar calls per bar while it forms, the last the bar itself (1: the bar alone) */
-  const int64_t *instant; /* each row's order key; NULL: date * 2^32 + (time - INT32_MIN) */
-  int32_t inOrder;        /* nonzero: a group stops at its first bar whose key does not rise */
-  int32_t tallied;        /* nonzero: count the suspect rows */
-  int32_t warmup;         /* QVR_ENGINE_WARMUP_KEEP or QVR_ENGINE_WARMUP_NAN */
-  int32_t threads;        /* at least 1 */
-  int64_t slabPositions;  /* the positions fed together before the next are read; 0: the engine's choice */
-  /* Set by the call: the rows of the largest group; the first position whose bar
-   * did not come after the one before it in its group and the position of that
-   * one before (else -1); the instances that could not be made (their groups
-   * left unfed); the suspect rows. */
+  int32_t calls; /* set-bar calls per bar while it forms, the last the bar
+                    itself (1: the bar alone) */
+  const int64_t *instant; /* each row's order key; NULL: date * 2^32 + (time -
+                             INT32_MIN) */
+  int32_t inOrder; /* nonzero: a group stops at its first bar whose key does not
+                      rise */
+  int32_t tallied; /* nonzero: count the suspect rows */
+  int32_t warmup;  /* QVR_ENGINE_WARMUP_KEEP or QVR_ENGINE_WARMUP_NAN */
+  int32_t threads; /* at least 1 */
+  int64_t slabPositions; /* the positions fed together before the next are read;
+                            0: the engine's choice */
+  /* Set by the call: the rows of the largest group; the first position whose
+   * bar did not come after the one before it in its group and the position of
+   * that one before (else -1); the instances that could not be made (their
+   * groups left unfed); the suspect rows. */
   int64_t largestGroup;
   int64_t outOfOrder;
   int64_t outOfOrderBefore;

@@ -36,9 +36,9 @@ QVR_API int QVR_IndicatorInit(const char *callerId, const char *indicatorKey,
 /* Stores a bar (a new bar, an update of the newest bar, or nothing for an older
  * bar number) and calculates. Returns the calculation's result (0, or a box
  * download failure code), or -1 when no instance has the id. */
-QVR_API int QVR_IndicatorSetBar(int id, int bar, int date, int time, double open,
-                                double high, double low, double close,
-                                double volume1, double volume2);
+QVR_API int QVR_IndicatorSetBar(int id, int bar, int date, int time,
+                                double open, double high, double low,
+                                double close, double volume1, double volume2);
 
 /* Stores a bar like QVR_IndicatorSetBar without calculating. Returns 0. */
 QVR_API int QVR_IndicatorSetBarNoCalc(int id, int bar, int date, int time,

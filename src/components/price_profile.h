@@ -49,8 +49,8 @@ struct PriceProfile {
   // in either order; the last is cut at 298 and the first raised to 0. A window
   // whose first offset is 300 or more holds no stored bar: the histogram is all
   // zero and lowOut and highOut are 0.0.
-  static void accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale,
-                         double& lowOut, double& highOut);
+  static void accumulate(const Indicator& ind, double* hist, int N, int first, int last, double scale, double& lowOut,
+                         double& highOut);
 
   // Steps 9 to 11 of accumulate, as BucketKernels::scaleBuckets but for the result.
   static void scaleBuckets(const double* sums, double* hist, int N, double total, double scale);

@@ -13,9 +13,7 @@ void SqueezeDetector::configure(int32_t windowLength, double band, double channe
   previousClose = 0.0;
 }
 
-int SqueezeDetector::window() const {
-  return clampInt(length, 1, kSqueezeCapacity);
-}
+int SqueezeDetector::window() const { return clampInt(length, 1, kSqueezeCapacity); }
 
 void SqueezeDetector::update(double open, double high, double low, double close) {
   const int n = window();

@@ -112,8 +112,8 @@ inline void SwingDetector::forecastTurn(const WilderAverages& a) const {
   const double threshold = (s1 + s1) - ((r1 + r1) + r2) * (1.0 / 3);
   const double rsiTerm = 100 * a.upSum;
   const double thresholdTerm = threshold * (a.upSum + a.downSum);
-  const bool likelyTurn = (turns_.troughReady() & (rsiTerm > thresholdTerm)) |
-                          (turns_.peakReady() & (thresholdTerm > rsiTerm));
+  const bool likelyTurn =
+      (turns_.troughReady() & (rsiTerm > thresholdTerm)) | (turns_.peakReady() & (thresholdTerm > rsiTerm));
   if (likelyTurn) asm volatile("");
 }
 

@@ -86,22 +86,22 @@ class SwingDetector {
   // the RSI is past its warm-up and the next change is a later entry of the
   // averages, and then the feeds left until the count reaches its cap.
   int64_t steadyFeeds_ = 0;
-  double newestMid_ = 0;          // the mid prices of the newest two feeds
+  double newestMid_ = 0;  // the mid prices of the newest two feeds
   double previousMid_ = 0;
-  int64_t changeCount_ = 0;       // the newest change included
+  int64_t changeCount_ = 0;  // the newest change included
   double newestChange_ = 0;
-  WilderAverages before_;         // the averages over every change but the newest
-  WilderAverages all_;            // ... and over every change
+  WilderAverages before_;  // the averages over every change but the newest
+  WilderAverages all_;     // ... and over every change
   double lastRsi_ = 0;
-  double smoothedRsi_ = 0;        // the newest smoothed RSI value, s0
-  double previousSmoothed_ = 0;   // ... and the one before, s1
+  double smoothedRsi_ = 0;       // the newest smoothed RSI value, s0
+  double previousSmoothed_ = 0;  // ... and the one before, s1
   // The comparisons of the turn test, s(k) being the smoothed value k feeds
   // back: each made once, when its newer value comes.
   TurnHistory turns_;
   MirroredSeries<50> rsiHistory_;
   SwingPattern pattern_;
   bool historyKept_ = true;
-  ChangeHistory history_;         // every change but the newest, oldest first
+  ChangeHistory history_;  // every change but the newest, oldest first
 };
 
 }  // namespace qvr

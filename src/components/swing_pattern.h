@@ -40,11 +40,11 @@ struct TurnHistory {
 
 // What the pattern stage of the swing detector sees of one feed.
 struct SwingWindow {
-  double s[5] = {};    // the newest five smoothed RSI values, newest at 0
-  double avg50 = 0;    // mean of the newest 50 raw RSI values
-  double rsi = 0;      // this feed's raw RSI
-  double price = 0;    // the mid price stored for this feed
-  double mid = 0;      // (open + close) * 0.5 of this feed
+  double s[5] = {};  // the newest five smoothed RSI values, newest at 0
+  double avg50 = 0;  // mean of the newest 50 raw RSI values
+  double rsi = 0;    // this feed's raw RSI
+  double price = 0;  // the mid price stored for this feed
+  double mid = 0;    // (open + close) * 0.5 of this feed
 };
 
 // What grading a turn reads of the feed, besides the bands.

@@ -2,9 +2,7 @@
 
 namespace qvr {
 
-void SwingRange::restartDetector() {
-  detector.setLength(swingLength);
-}
+void SwingRange::restartDetector() { detector.setLength(swingLength); }
 
 void SwingRange::restart(const Indicator& bars) {
   runningLow = bars.lowSeries.at(0);

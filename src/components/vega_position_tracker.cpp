@@ -61,8 +61,7 @@ void VegaPositionTracker::undo(int32_t event) {
         inPosition = 1;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

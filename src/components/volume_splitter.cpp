@@ -5,8 +5,8 @@
 
 namespace qvr {
 
-void VolumeSplitter::update(const Indicator& owner, bool newBar, int32_t sumLength, int32_t emaLength,
-                            double& up, double& down) {
+void VolumeSplitter::update(const Indicator& owner, bool newBar, int32_t sumLength, int32_t emaLength, double& up,
+                            double& down) {
   const double d = owner.volume1Series.at(0) - owner.volume2Series.at(0);
   double upVolume = d;
   double downVolume = 0.0;

@@ -23,8 +23,7 @@ struct VolumeSplitter {
   // rewrite of the newest entry), sums the newest sumLength entries of each side
   // and takes one EMA step of length emaLength on each sum, on every call: a bar
   // updated k times moves the EMAs k steps. Owners pass sumLength <= 299.
-  void update(const Indicator& owner, bool newBar, int32_t sumLength, int32_t emaLength, double& up,
-              double& down);
+  void update(const Indicator& owner, bool newBar, int32_t sumLength, int32_t emaLength, double& up, double& down);
 };
 
 }  // namespace qvr

@@ -39,7 +39,7 @@ struct ParamBinding {
 // The member x.*m0.*m1...: the slot of a parameter, however deep it lies.
 template <class T, auto... path>
 constexpr auto& member(T& x) {
-  return (x .* ... .* path);
+  return (x.*....*path);
 }
 
 // Whether bindings holds one binding per row, in the rows' order, of the kind the row's rule stores.
@@ -49,7 +49,7 @@ constexpr bool bindsEveryRow(std::span<const ParamInfo> rows, std::span<const Pa
   for (size_t i = 0; i < rows.size(); ++i) {
     using Kind = typename ParamBinding<T>::Kind;
     const ParamRule r = rows[i].rule;
-    const Kind wanted = r == ParamRule::ExactlyOne                               ? Kind::ThenOnly
+    const Kind wanted = r == ParamRule::ExactlyOne                                 ? Kind::ThenOnly
                         : r == ParamRule::ClampDouble || r == ParamRule::Unclamped ? Kind::Double
                                                                                    : Kind::Int;
     if (bindings[i].index != rows[i].index || bindings[i].kind != wanted) return false;
@@ -115,8 +115,7 @@ class BoundIndicator : public Indicator {
   void noteWarmupEvent(WarmupEvents& events, WarmupEvent kind) const {
     for (const OutputInfo& o : T::kOutputs)
       if (o.warmup.event == kind) {
-        if (currentBar >= warmupCount(o.warmup.from, [&](int p) { return parameterValue(p); }))
-          events.note(currentBar);
+        if (currentBar >= warmupCount(o.warmup.from, [&](int p) { return parameterValue(p); })) events.note(currentBar);
         return;
       }
   }

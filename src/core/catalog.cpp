@@ -28,12 +28,9 @@ const OutputInfo* findOutput(std::span<const OutputInfo> outputs, int index) {
 int paramInt(const ParamInfo& p, double value) {
   const int truncated = truncateToInt(value);
   switch (p.rule) {
-    case ParamRule::ClampInt:
-      return clampInt(truncated, static_cast<int>(p.low), static_cast<int>(p.high));
-    case ParamRule::ZeroOrOne:
-      return truncated == 0 || truncated == 1 ? truncated : 0;
-    default:
-      return truncated;
+    case ParamRule::ClampInt: return clampInt(truncated, static_cast<int>(p.low), static_cast<int>(p.high));
+    case ParamRule::ZeroOrOne: return truncated == 0 || truncated == 1 ? truncated : 0;
+    default: return truncated;
   }
 }
 

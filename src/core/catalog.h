@@ -16,12 +16,12 @@
 namespace qvr {
 
 enum class ParamRule {
-  ClampInt,     // truncated toward zero, then clampInt(low, high)
-  ClampDouble,  // clamp(low, high) as a double
-  ZeroOrOne,    // truncated toward zero; anything but 0 and 1 becomes 0
-  TruncateOnly, // truncated toward zero, not clamped
-  Unclamped,    // stored as given
-  ExactlyOne,   // only the value 1.0 has an effect (a one-way request)
+  ClampInt,      // truncated toward zero, then clampInt(low, high)
+  ClampDouble,   // clamp(low, high) as a double
+  ZeroOrOne,     // truncated toward zero; anything but 0 and 1 becomes 0
+  TruncateOnly,  // truncated toward zero, not clamped
+  Unclamped,     // stored as given
+  ExactlyOne,    // only the value 1.0 has an effect (a one-way request)
 };
 
 struct ParamInfo {
@@ -102,7 +102,6 @@ struct KeyInfo {
   const char* buildDifferences;  // how the builds differ for this key; "" when they do not
 };
 
-
 // Parameter and output tables. Each indicator reads its own rows from here.
 namespace tables {
 
@@ -146,17 +145,23 @@ constexpr ParamInfo rangeSignalLevelAt(int index) {
 inline constexpr ParamInfo kFloatPclParams[] = {swingLengthAt(0), rangeSignalLevelAt(1)};
 
 inline constexpr ParamInfo kSwingPclParams[] = {
-    swingLengthAt(0), rangeSignalLevelAt(1),
+    swingLengthAt(0),
+    rangeSignalLevelAt(1),
     {2, "segment_count", R::ClampInt, 1, 10, true, 1, "closed ranges that form H and L"}};
 
 inline constexpr ParamInfo kWallIndParams[] = {
     {0, "wall_mode", R::ZeroOrOne, 0, 1, true, 0, "0: ranges end at a new date, 1: at swings"},
-    swingLengthAt(1), rangeSignalLevelAt(2),
+    swingLengthAt(1),
+    rangeSignalLevelAt(2),
     {3, "wall_limit", R::Unclamped, 0, 0, true, 10.0, "largest score shown"}};
 inline constexpr OutputInfo kWallIndOutputs[] = {
-    {0, 0, "wall_low", "lowest of the four reference prices, price (0 while no wall is shown)", false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
-    {1, 1, "wall_high", "highest of the four reference prices, price (0 while no wall is shown)", false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
-    {2, 2, "wall_score", "100 x largest x mean deviation from the pivot, each in percent of the close, score (0 while no wall is shown)", false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
+    {0, 0, "wall_low", "lowest of the four reference prices, price (0 while no wall is shown)", false,
+     afterEvents(WarmupEvent::RangeEnd, plus(2))},
+    {1, 1, "wall_high", "highest of the four reference prices, price (0 while no wall is shown)", false,
+     afterEvents(WarmupEvent::RangeEnd, plus(2))},
+    {2, 2, "wall_score",
+     "100 x largest x mean deviation from the pivot, each in percent of the close, score (0 while no wall is shown)",
+     false, afterEvents(WarmupEvent::RangeEnd, plus(2))},
 };
 
 inline constexpr ParamInfo kMarketMapParams[] = {
@@ -166,8 +171,10 @@ inline constexpr ParamInfo kMarketMapParams[] = {
 inline constexpr OutputInfo kMarketMapOutputs[] = {
     {0, 0, "window_low", "lowest low of the profile window, price", false, afterBars(largestPlus(1, 1, 2))},
     {1, 1, "window_high", "highest high of the profile window, price", false, afterBars(largestPlus(1, 1, 2))},
-    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1", false, afterBars(largestPlus(1, 1, 2))},
-    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code", false, afterBars(largestPlus(1, 1, 2))},
+    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1", false,
+     afterBars(largestPlus(1, 1, 2))},
+    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code", false,
+     afterBars(largestPlus(1, 1, 2))},
 };
 
 inline constexpr ParamInfo kSwingMapParams[] = {
@@ -177,39 +184,53 @@ inline constexpr ParamInfo kSwingMapParams[] = {
     swingLengthAt(3),
     {4, "signal_level", R::ClampInt, 1, 3, true, 0, "smallest swing code recorded (0 until set)"}};
 inline constexpr OutputInfo kSwingMapOutputs[] = {
-    {0, 0, "window_low", "lowest low of the profile window, price", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
-    {1, 1, "window_high", "highest high of the profile window, price", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
-    {2, 2, "first_offset", "bars back from the newest bar to the window's start swing, bars", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
-    {3, 3, "last_offset", "bars back from the newest bar to the window's end swing, bars", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
-    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
-    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code", false, afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {0, 0, "window_low", "lowest low of the profile window, price", false,
+     afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {1, 1, "window_high", "highest high of the profile window, price", false,
+     afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {2, 2, "first_offset", "bars back from the newest bar to the window's start swing, bars", false,
+     afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {3, 3, "last_offset", "bars back from the newest bar to the window's end swing, bars", false,
+     afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {100, 298, "bucket_{j}", "volume of bucket j relative to the fullest bucket, 0..1", false,
+     afterEvents(WarmupEvent::WindowSwings, plus(1))},
+    {500, 698, "mark_{j}", "mark of bucket j: 2 a peak, 1 a zone boundary, 0 neither, code", false,
+     afterEvents(WarmupEvent::WindowSwings, plus(1))},
 };
 
 // VEGA's rows: the early build's differ in the stop rule (4, 8, 9, 10) and have no 17.
-inline constexpr ParamInfo kVegaSignalLevel{0, "signal_level", R::ClampInt, 1, 299, true, 2,
-                                            "smallest swing code that rebuilds the profile"};
-inline constexpr ParamInfo kVegaSwingLength{1, "swing_length", R::ClampInt, 1, 299, true, 7,
-                                            "detector length and profile window"};
+inline constexpr ParamInfo kVegaSignalLevel{
+    0, "signal_level", R::ClampInt, 1, 299, true, 2, "smallest swing code that rebuilds the profile"};
+inline constexpr ParamInfo kVegaSwingLength{1,   "swing_length", R::ClampInt, 1,
+                                            299, true,           7,           "detector length and profile window"};
 inline constexpr ParamInfo kVegaUnused3{3, "unused_3", R::ClampInt, 1, 299, true, 7, "stored, no effect"};
-inline constexpr ParamInfo kVegaProfileScale{5, "profile_scale", R::ClampInt, 1, 299, true, 100,
-                                             "value of the fullest bucket"};
+inline constexpr ParamInfo kVegaProfileScale{
+    5, "profile_scale", R::ClampInt, 1, 299, true, 100, "value of the fullest bucket"};
 inline constexpr ParamInfo kVegaLongEnabled{6, "long_enabled", R::ClampInt, 0, 1, true, 0, "track long positions"};
 inline constexpr ParamInfo kVegaShortEnabled{7, "short_enabled", R::ClampInt, 0, 1, true, 0, "track short positions"};
-inline constexpr ParamInfo kVegaStopOnExtreme{11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0,
-                                              "test the stop against low/high instead of close"};
+inline constexpr ParamInfo kVegaStopOnExtreme{
+    11, "stop_on_extreme", R::ClampInt, 0, 1, true, 0, "test the stop against low/high instead of close"};
 inline constexpr ParamInfo kVegaParams[] = {
-    kVegaSignalLevel, kVegaSwingLength, kVegaUnused3,
+    kVegaSignalLevel,
+    kVegaSwingLength,
+    kVegaUnused3,
     {4, "unused_4", R::ClampInt, 1, 299, true, 3, "stored, no effect"},
-    kVegaProfileScale, kVegaLongEnabled, kVegaShortEnabled,
+    kVegaProfileScale,
+    kVegaLongEnabled,
+    kVegaShortEnabled,
     {8, "stop_factor", R::ClampDouble, -3.0, 3.0, true, 1.0, "value-area widths to the stop"},
     {9, "target_percent", R::ClampDouble, -3.0, 3.0, true, 0.25, "target beyond the boundary, percent"},
     {10, "unused_10", R::ClampInt, 1, 100, true, 27, "stored, no effect"},
     kVegaStopOnExtreme,
     {17, "level_mode", R::ClampInt, 0, 1, true, 1, "stop-level rule"}};
 inline constexpr ParamInfo kVegaEarlyParams[] = {
-    kVegaSignalLevel, kVegaSwingLength, kVegaUnused3,
+    kVegaSignalLevel,
+    kVegaSwingLength,
+    kVegaUnused3,
     {4, "width_length", R::ClampInt, 1, 299, true, 3, "value-area widths averaged for the arm threshold"},
-    kVegaProfileScale, kVegaLongEnabled, kVegaShortEnabled,
+    kVegaProfileScale,
+    kVegaLongEnabled,
+    kVegaShortEnabled,
     {8, "stop_factor", R::ClampDouble, 0.0, 50.0, true, 2.5, "ATRs from the mid boundary to the stop"},
     {9, "target_percent", R::ClampDouble, 0.0, 50.0, true, 0.25, "target beyond the boundary, percent"},
     {10, "atr_length", R::ClampInt, 1, 100, true, 27, "true ranges averaged into the ATR"},
@@ -249,9 +270,14 @@ constexpr std::span<const ParamInfo> vegaParams(Build b) {
 }
 // The value area, then four rows per downloaded box; a build takes the rows of its boxes.
 inline constexpr OutputInfo kSwingRsiOutputs[] = {
-    {0, 0, "profile_lower", "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price", false, kFirstFullProfile},
-    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price", false, kFirstFullProfile},
-    {2, 2, "profile_upper", "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price", false, kFirstFullProfile},
+    {0, 0, "profile_lower",
+     "lower value-area boundary: the nearest bucket below the peak at or below half its volume, price", false,
+     kFirstFullProfile},
+    {1, 1, "profile_peak", "lower edge of the fullest bucket of the recent bars' volume profile, price", false,
+     kFirstFullProfile},
+    {2, 2, "profile_upper",
+     "upper value-area boundary: the nearest bucket above the peak at or below half its volume, price", false,
+     kFirstFullProfile},
     {3, 3, "box1_marker", "marker the box server sends with box 1, code", false, kFirstDownload},
     {4, 4, "box1_level3", "level 3 of box 1 as the box server sends it, price", false, kFirstDownload},
     {5, 5, "box1_level2", "level 2 of box 1 as the box server sends it, price", false, kFirstDownload},
@@ -282,16 +308,20 @@ inline constexpr ParamInfo kRatioParams[] = {
     {1, "sum_length", R::ClampInt, 1, 299, true, 5, "range and position values summed"},
     {2, "signal_length", R::ClampInt, 1, 299, true, 5, "oscillator values averaged into the signal"}};
 inline constexpr OutputInfo kRatioOutputs[] = {
-    {0, 0, "ratio", "summed close positions over summed high-low ranges, scaled to 0..100 less 50, -50..50", false, afterBars(plus(-1, 0, 1))},
-    {1, 1, "signal", "simple moving average of ratio over signal_length values, -50..50", false, afterBars(plus(-2, 0, 1, 2))},
+    {0, 0, "ratio", "summed close positions over summed high-low ranges, scaled to 0..100 less 50, -50..50", false,
+     afterBars(plus(-1, 0, 1))},
+    {1, 1, "signal", "simple moving average of ratio over signal_length values, -50..50", false,
+     afterBars(plus(-2, 0, 1, 2))},
 };
 
 inline constexpr ParamInfo kVolDeltaParams[] = {
     {0, "sum_length", R::ClampInt, 1, 299, true, 5, "bars summed"},
     {1, "ema_length", R::ClampInt, 1, 299, true, 1, "EMA length of each sum"}};
 inline constexpr OutputInfo kVolDeltaOutputs[] = {
-    {0, 0, "up_volume", "EMA of the summed up volume (volume1 above volume2), volume", false, afterBars(plus(-1, 0, 1))},
-    {1, 1, "down_volume", "EMA of the summed down volume (volume2 above volume1), volume", false, afterBars(plus(-1, 0, 1))},
+    {0, 0, "up_volume", "EMA of the summed up volume (volume1 above volume2), volume", false,
+     afterBars(plus(-1, 0, 1))},
+    {1, 1, "down_volume", "EMA of the summed down volume (volume2 above volume1), volume", false,
+     afterBars(plus(-1, 0, 1))},
 };
 
 inline constexpr ParamInfo kVdvrsParams[] = {
@@ -301,7 +331,8 @@ inline constexpr ParamInfo kVdvrsParams[] = {
     {3, "lookback_length", R::ClampInt, 1, 299, false, kNone, "bars for the highest high and lowest low"},
     {4, "ratio_sum_length", R::ClampInt, 1, 299, false, kNone, "range and position values summed"}};
 inline constexpr OutputInfo kVdvrsOutputs[] = {
-    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume", false, afterEvents(WarmupEvent::NewDate, within(plus(1, 2), 1, 20), plus(0, 1), plus(-1, 3, 4))},
+    {0, 0, "result", "average of the stochastic-weighted up minus down volume, volume", false,
+     afterEvents(WarmupEvent::NewDate, within(plus(1, 2), 1, 20), plus(0, 1), plus(-1, 3, 4))},
 };
 
 inline constexpr ParamInfo kVixDiffParams[] = {
@@ -311,8 +342,10 @@ inline constexpr ParamInfo kVixDiffParams[] = {
     {3, "stochastic_periods", R::ClampInt, 1, 19, false, kNone, "days in both stochastic ranges"},
     {4, "signal_length", R::ClampInt, 1, 299, false, kNone, "oscillator values averaged into the signal"}};
 inline constexpr OutputInfo kVixDiffOutputs[] = {
-    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-1, 1, 2), plus(1, 0))},
-    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range", false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-2, 1, 2, 4), plus(1, 0))},
+    {0, 0, "oscillator", "momentum stochastic minus midpoint stochastic, less its own average, fraction of the range",
+     false, afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-1, 1, 2), plus(1, 0))},
+    {1, 1, "signal", "average of the oscillator over signal_length values, fraction of the range", false,
+     afterEvents(WarmupEvent::NewDate, plus(1, 3), plus(-2, 1, 2, 4), plus(1, 0))},
 };
 
 inline constexpr ParamInfo kComboParams[] = {
@@ -327,8 +360,10 @@ inline constexpr ParamInfo kComboParams[] = {
 inline constexpr OutputInfo kComboOutputs[] = {
     {0, 0, "tsi", "True Strength Index of the close, -100..100", false, afterBars(plus(2))},
     {1, 1, "tsi_signal", "EMA of tsi over signal_length values, -100..100", false, afterBars(plus(2))},
-    {2, 2, "squeeze", "1 while the deviation band lies inside the true-range channel, else 0, flag", false, afterBars(within(plus(1, 4), 1, 100))},
-    {3, 3, "walk_signal", "1 when the smoothed random-walk index leaves its band, else 0, flag", false, afterBars(within(plus(2, 7, 7), 1, 100))},
+    {2, 2, "squeeze", "1 while the deviation band lies inside the true-range channel, else 0, flag", false,
+     afterBars(within(plus(1, 4), 1, 100))},
+    {3, 3, "walk_signal", "1 when the smoothed random-walk index leaves its band, else 0, flag", false,
+     afterBars(within(plus(2, 7, 7), 1, 100))},
 };
 
 using O = OutsideRule;
@@ -341,10 +376,7 @@ inline constexpr KeyInfo kKeys[] = {
      "Daily pivot levels. At the first bar of each new date it computes the pivot, three supports and three "
      "resistances from the previous day's high, low and last close, with the new day's open.",
      ""},
-    {"SWINGRSI", "SwingRSI",
-     swingRsiParams(B),
-     swingRsiOutputs(B),
-     O::Zero,
+    {"SWINGRSI", "SwingRSI", swingRsiParams(B), swingRsiOutputs(B), O::Zero,
      "The value area of the recent bars' volume profile: its lower boundary, the price of its fullest bucket and "
      "its upper boundary, rebuilt whenever the swing detector signals a swing of at least signal_level. Where the "
      "build downloads, it also publishes the symbol's price boxes, fetched once from the box server on request.",
@@ -399,9 +431,7 @@ inline constexpr KeyInfo kKeys[] = {
      "true-range channel), and a breakout flag of a smoothed random-walk index leaving a band of its own recent "
      "mean and deviation. It computes once per new bar.",
      ""},
-    {"VEGA", "Vega",
-     vegaParams(B),
-     kVegaOutputs, O::Zero,
+    {"VEGA", "Vega", vegaParams(B), kVegaOutputs, O::Zero,
      "Value-area breakouts. On every swing of at least signal_level it rebuilds a 10-bucket volume profile of the "
      "newest bars and takes its value area; from the two boundaries it derives stops and targets for a long and a "
      "short position, which it opens, manages and closes on every calculation.",

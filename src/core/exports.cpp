@@ -23,8 +23,8 @@ QVR_API int QVR_IndicatorInit(const char*, const char* indicatorKey, const char*
   }
 }
 
-QVR_API int QVR_IndicatorSetBar(int id, int bar, int date, int time, double open, double high, double low,
-                                double close, double volume1, double volume2) {
+QVR_API int QVR_IndicatorSetBar(int id, int bar, int date, int time, double open, double high, double low, double close,
+                                double volume1, double volume2) {
   try {
     return IndicatorRegistry::visit(id, -1, [&](Indicator& ind) {
       return ind.setBar({bar, date, time, open, high, low, close, volume1, volume2}, true);
@@ -68,8 +68,6 @@ QVR_API const char* QVR_IndicatorError(int id) {
   return ind == nullptr ? nullptr : ind->statusText;
 }
 
-QVR_API double QVR_IndicatorTest(void) {
-  return 1.2345;
-}
+QVR_API double QVR_IndicatorTest(void) { return 1.2345; }
 
 }  // extern "C"

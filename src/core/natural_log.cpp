@@ -143,7 +143,7 @@ constexpr int kTableFirst = -38;  // (sqrt(1/2) - 1) * 128, rounded
 constexpr int kTableSize = 92;    // up to (sqrt(2) - 1) * 128, rounded
 
 struct LogTable {
-  double inverse[kTableSize] = {};          // 1 / c, rounded; exactly 1 for c = 1
+  double inverse[kTableSize] = {};  // 1 / c, rounded; exactly 1 for c = 1
   DoubleDouble minusLogInverse[kTableSize] = {};
   constexpr LogTable() {
     for (int j = 0; j < kTableSize; ++j) {

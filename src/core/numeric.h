@@ -75,15 +75,12 @@ struct Bounds {
 // below the normal range. A NaN or an infinity anywhere, or a sum near
 // overflow, gives the whole line.
 template <int N>
-inline Bounds nonNegativeSumBounds(const double* x)
-  requires(N >= 8 && N <= 128)
-{
+inline Bounds nonNegativeSumBounds(const double* x) requires(N >= 8 && N <= 128) {
   constexpr int kChains = 8;
   double sum[kChains];
   for (int k = 0; k < kChains; ++k) sum[k] = x[k];
-  [&]<int... k>(std::integer_sequence<int, k...>) {
-    ((sum[k % kChains] += x[kChains + k]), ...);
-  }(std::make_integer_sequence<int, N - kChains>{});
+  [&]<int... k>(std::integer_sequence<int, k...>) { ((sum[k % kChains] += x[kChains + k]), ...); }
+  (std::make_integer_sequence<int, N - kChains>{});
   for (int width = kChains / 2; width >= 1; width /= 2) {
     for (int k = 0; k < width; ++k) sum[k] += sum[k + width];
   }

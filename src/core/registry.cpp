@@ -41,7 +41,6 @@ int32_t IndicatorRegistry::add(std::unique_ptr<Indicator> instance, const char* 
   return raw->id;
 }
 
-
 void IndicatorRegistry::discardAllForTesting() noexcept {
   std::lock_guard<std::mutex> lock(creationMutex);
   const int64_t count = instanceTable.count.load(std::memory_order_relaxed);

@@ -60,8 +60,8 @@ class InlineStorage {
 template <typename T, typename Storage>
 class Ring : public Storage {
  public:
-  using Storage::Storage;
   using Storage::capacity;
+  using Storage::Storage;
 
   // Where the next push puts the newest element. Rings of one capacity that are
   // always pushed together find it once and push each with pushAt.
@@ -106,23 +106,20 @@ class Ring : public Storage {
   // sum(N) of a mirrored ring as one straight run of N additions, with no loop
   // around them: nothing but the additions waits in the processor's queue.
   template <int N>
-  double newestSum() const
-    requires(Storage::kMirrored && N <= Storage::capacity())
-  {
+  double newestSum() const requires(Storage::kMirrored&& N <= Storage::capacity()) {
     const T* newest = this->data() + head_ + capacity();
     return [newest]<int... k>(std::integer_sequence<int, k...>) {
       double total = 0;
       ((total = total + newest[-k]), ...);
       return total;
-    }(std::make_integer_sequence<int, N>{});
+    }
+    (std::make_integer_sequence<int, N>{});
   }
 
   // Bounds on newestSum<N>() of elements that are all 0 or above, or NaN
   // (nonNegativeSumBounds).
   template <int N>
-  Bounds newestNonNegativeSumBounds() const
-    requires(Storage::kMirrored && N <= Storage::capacity())
-  {
+  Bounds newestNonNegativeSumBounds() const requires(Storage::kMirrored&& N <= Storage::capacity()) {
     return nonNegativeSumBounds<N>(this->data() + head_ + capacity() - (N - 1));
   }
 

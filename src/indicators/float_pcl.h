@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/bound_indicator.h"
 #include "components/pivot_levels.h"
 #include "components/swing_range.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 

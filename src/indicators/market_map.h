@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "core/bound_indicator.h"
 #include "components/profile_map.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 

@@ -10,8 +10,9 @@ void StaticPCL::reset() {
 // No parameters: the count of the catalog row is a number.
 bool StaticPCL::outputDefined(int index) const {
   const OutputInfo* row = findOutput(tables::kStaticPclOutputs, index);
-  return row == nullptr || warmupDone(row->warmup, [](int) { return 0.0; }, currentBar, newDates.count,
-                                      [&](int64_t k) { return newDates.barsSince(k, currentBar); });
+  return row == nullptr || warmupDone(
+                               row->warmup, [](int) { return 0.0; }, currentBar, newDates.count,
+                               [&](int64_t k) { return newDates.barsSince(k, currentBar); });
 }
 
 int StaticPCL::calculate(bool newBar) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "components/pivot_levels.h"
 #include "core/catalog.h"
 #include "core/indicator.h"
 #include "core/warmup_events.h"
-#include "components/pivot_levels.h"
 
 namespace qvr {
 

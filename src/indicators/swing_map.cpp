@@ -18,15 +18,11 @@ void SwingMap::onBar(bool newBar) {
   swingBars[0] = currentBar;
 }
 
-bool SwingMap::present(int k) const {
-  return k < 1 || swingBars[k - 1] > 0;
-}
+bool SwingMap::present(int k) const { return k < 1 || swingBars[k - 1] > 0; }
 
 // Swings hold earlier values of currentBar, so the difference is never negative
 // and never overflows.
-int32_t SwingMap::offsetOf(int k) const {
-  return k >= 1 ? currentBar - swingBars[k - 1] : 0;
-}
+int32_t SwingMap::offsetOf(int k) const { return k >= 1 ? currentBar - swingBars[k - 1] : 0; }
 
 int SwingMap::calculate(bool newBar) {
   if (!newBar) return 0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "components/swing_detector.h"
 #include <iterator>
+#include "components/swing_detector.h"
 
-#include "core/bound_indicator.h"
 #include "components/profile_map.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -19,10 +19,10 @@ class SwingMap : public BoundIndicator<SwingMap> {
   int32_t bucketCount = 0;
   int32_t firstOffset = 0;
   int32_t lastOffset = 0;
-  int32_t startSwing = 0;  // recorded swing k = 1..19 starts the window; 0 the newest bar
-  int32_t endSwing = 0;    // the same for the other end
-  int32_t signalLevel = 0;  // 0 until set: every new bar is then recorded
-  int32_t swingLength = 0;  // the detector's length
+  int32_t startSwing = 0;               // recorded swing k = 1..19 starts the window; 0 the newest bar
+  int32_t endSwing = 0;                 // the same for the other end
+  int32_t signalLevel = 0;              // 0 until set: every new bar is then recorded
+  int32_t swingLength = 0;              // the detector's length
   int32_t swingBars[kSwingSlots] = {};  // most recent first; 0 or below is an empty slot
   ProfileMap profile;
   SwingDetector detector;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "components/swing_detector.h"
-#include "core/build.h"
 #include "core/bound_indicator.h"
+#include "core/build.h"
 
 namespace qvr {
 

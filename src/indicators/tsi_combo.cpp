@@ -13,9 +13,7 @@ void TSICombo::reset() {
   walkSignal = false;
 }
 
-int TSICombo::walkWindow() const {
-  return clampInt(walkLength, 1, kWalkCapacity);
-}
+int TSICombo::walkWindow() const { return clampInt(walkLength, 1, kWalkCapacity); }
 
 int TSICombo::calculate(bool newBar) {
   if (!newBar) return 0;

@@ -15,14 +15,14 @@ inline constexpr int kWalkCapacity = 100;
 // mean and deviation. Computes once per new bar.
 class TSICombo : public BoundIndicator<TSICombo> {
  public:
-  int32_t signalLength = 0;   // parameter 3
-  int32_t firstLength = 0;    // parameter 0
-  int32_t secondLength = 0;   // parameter 1
-  int32_t thirdLength = 0;    // parameter 2
-  int32_t walkLength = 0;     // parameter 7
-  int32_t squeezeLength = 0;  // parameter 4
-  double bandFactor = 0;      // parameter 5
-  double channelFactor = 0;   // parameter 6
+  int32_t signalLength = 0;       // parameter 3
+  int32_t firstLength = 0;        // parameter 0
+  int32_t secondLength = 0;       // parameter 1
+  int32_t thirdLength = 0;        // parameter 2
+  int32_t walkLength = 0;         // parameter 7
+  int32_t squeezeLength = 0;      // parameter 4
+  double bandFactor = 0;          // parameter 5
+  double channelFactor = 0;       // parameter 6
   bool configurePending = false;  // the next calculation hands parameters 0..6 to the components
   bool walkSignal = false;
   double outputs[outputCells(4)] = {};  // tsi, its signal, the squeeze flag, walkSignal
@@ -50,14 +50,10 @@ class TSICombo : public BoundIndicator<TSICombo> {
 
 // Lengths truncated toward zero, factors as given; nothing is clamped here.
 inline constexpr ParamBinding<TSICombo> kComboBindings[] = {
-    {0, member<TSICombo, &TSICombo::firstLength>},
-    {1, member<TSICombo, &TSICombo::secondLength>},
-    {2, member<TSICombo, &TSICombo::thirdLength>},
-    {3, member<TSICombo, &TSICombo::signalLength>},
-    {4, member<TSICombo, &TSICombo::squeezeLength>},
-    {5, member<TSICombo, &TSICombo::bandFactor>},
-    {6, member<TSICombo, &TSICombo::channelFactor>},
-    {7, member<TSICombo, &TSICombo::walkLength>},
+    {0, member<TSICombo, &TSICombo::firstLength>},   {1, member<TSICombo, &TSICombo::secondLength>},
+    {2, member<TSICombo, &TSICombo::thirdLength>},   {3, member<TSICombo, &TSICombo::signalLength>},
+    {4, member<TSICombo, &TSICombo::squeezeLength>}, {5, member<TSICombo, &TSICombo::bandFactor>},
+    {6, member<TSICombo, &TSICombo::channelFactor>}, {7, member<TSICombo, &TSICombo::walkLength>},
 };
 inline constexpr std::span<const ParamBinding<TSICombo>> TSICombo::kBindings = kComboBindings;
 

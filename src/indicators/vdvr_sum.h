@@ -52,11 +52,9 @@ class VDVRSum : public BoundIndicator<VDVRSum> {
 
 // Each length is stored as its row brings it into range.
 inline constexpr ParamBinding<VDVRSum> kVdvrsBindings[] = {
-    {0, member<VDVRSum, &VDVRSum::volumeSumLength>},
-    {1, member<VDVRSum, &VDVRSum::averageLength>},
+    {0, member<VDVRSum, &VDVRSum::volumeSumLength>},   {1, member<VDVRSum, &VDVRSum::averageLength>},
     {2, member<VDVRSum, &VDVRSum::stochasticPeriods>},  // above 20 acts as 20
-    {3, member<VDVRSum, &VDVRSum::lookbackLength>},
-    {4, member<VDVRSum, &VDVRSum::ratioSumLength>},
+    {3, member<VDVRSum, &VDVRSum::lookbackLength>},    {4, member<VDVRSum, &VDVRSum::ratioSumLength>},
 };
 inline constexpr std::span<const ParamBinding<VDVRSum>> VDVRSum::kBindings = kVdvrsBindings;
 

@@ -15,9 +15,7 @@ constexpr int kBuckets = 10;
 
 // The average of the newest n entries. A series keeps only its capacity of
 // entries, so a longer request averages all that are kept.
-double newestAverage(const FixedSeries<100>& series, int n) {
-  return series.average(std::min(n, series.capacity()));
-}
+double newestAverage(const FixedSeries<100>& series, int n) { return series.average(std::min(n, series.capacity())); }
 
 void store(FixedSeries<100>& series, double x, bool newBar) {
   if (newBar)

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "components/swing_detector.h"
-#include "core/build.h"
-#include "core/bound_indicator.h"
 #include "components/vega_position_tracker.h"
+#include "core/bound_indicator.h"
+#include "core/build.h"
 
 namespace qvr {
 
@@ -25,8 +25,8 @@ class Vega : public BoundIndicator<Vega> {
   int32_t barCount = 0;      // calculations since reset
   // Parameters 3, 4 and 10 are stored; only the early build uses 4 and 10.
   int32_t parameter3 = 0;
-  int32_t widthLength = 0;  // parameter 4: widths averaged into armThreshold
-  int32_t atrLength = 0;    // parameter 10: true ranges averaged into the ATR
+  int32_t widthLength = 0;   // parameter 4: widths averaged into armThreshold
+  int32_t atrLength = 0;     // parameter 10: true ranges averaged into the ATR
   double stopFactor = 0;     // parameter 8
   double targetPercent = 0;  // parameter 9
   double output2 = 0;        // -1.0 once reset

@@ -11,7 +11,8 @@ int VixDiff::calculate(bool newBar) {
       midStochastic.update((closeSeries.at(0) + openSeries.at(0)) * 0.5, stochasticPeriods, newDay);
   midStochasticSeries.push(midReading);
   flowStochasticSeries.push(flowReading);
-  const double difference = flowStochasticSeries.average(smoothingLength) - midStochasticSeries.average(smoothingLength);
+  const double difference =
+      flowStochasticSeries.average(smoothingLength) - midStochasticSeries.average(smoothingLength);
   differenceSeries.push(difference);
   oscillator = difference - differenceSeries.average(differenceLength);
   oscillatorSeries.push(oscillator);

@@ -50,10 +50,8 @@ class VixDiff : public BoundIndicator<VixDiff> {
 
 // Each length is stored as its row brings it into range.
 inline constexpr ParamBinding<VixDiff> kVixDiffBindings[] = {
-    {0, member<VixDiff, &VixDiff::momentumLength>},
-    {1, member<VixDiff, &VixDiff::smoothingLength>},
-    {2, member<VixDiff, &VixDiff::differenceLength>},
-    {3, member<VixDiff, &VixDiff::stochasticPeriods>},
+    {0, member<VixDiff, &VixDiff::momentumLength>},   {1, member<VixDiff, &VixDiff::smoothingLength>},
+    {2, member<VixDiff, &VixDiff::differenceLength>}, {3, member<VixDiff, &VixDiff::stochasticPeriods>},
     {4, member<VixDiff, &VixDiff::signalLength>},
 };
 inline constexpr std::span<const ParamBinding<VixDiff>> VixDiff::kBindings = kVixDiffBindings;

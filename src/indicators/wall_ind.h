@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/bound_indicator.h"
 #include "components/swing_range.h"
+#include "core/bound_indicator.h"
 
 namespace qvr {
 
@@ -18,8 +18,8 @@ class WallInd : public BoundIndicator<WallInd> {
   double wallScore = 0;
   bool wallValid = false;
   double outputs[outputCells(3)] = {};  // wallLow, wallHigh, wallScore while wallValid, else 0
-  double previousClose = 0;  // close of the previous new bar, as first fed
-  SwingRange range;          // the detector is fed once per new bar, in mode 1 only
+  double previousClose = 0;             // close of the previous new bar, as first fed
+  SwingRange range;                     // the detector is fed once per new bar, in mode 1 only
 
   WarmupEvents rangeEnds;  // ends of a range
 

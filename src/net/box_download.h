@@ -9,9 +9,9 @@
 
 namespace qvr {
 
-inline constexpr int kBoxDownloadDone = 0;      // a reply was read, whatever it held
-inline constexpr int kBoxNoSession = -2;        // no session could be opened
-inline constexpr int kBoxUrlNotOpened = -3;     // no server address, no connection or no answer
+inline constexpr int kBoxDownloadDone = 0;   // a reply was read, whatever it held
+inline constexpr int kBoxNoSession = -2;     // no session could be opened
+inline constexpr int kBoxUrlNotOpened = -3;  // no server address, no connection or no answer
 
 // The most bytes of a reply body that a download reads.
 inline constexpr std::size_t kMaxBoxReplyBytes = std::size_t{1} << 20;

@@ -11,8 +11,7 @@ std::string percentEncode(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                            byte == '~';
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
     if (unreserved) {
       out += c;
     } else {
@@ -24,8 +23,7 @@ std::string percentEncode(std::string_view text) {
   return out;
 }
 
-std::string boxRequestUrl(std::string_view address, std::string_view path, std::string_view symbol,
-                          int32_t interval) {
+std::string boxRequestUrl(std::string_view address, std::string_view path, std::string_view symbol, int32_t interval) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, interval).ptr;
   std::string url = "http://";

@@ -18,7 +18,6 @@ std::string percentEncode(std::string_view text);
 
 // "http://" address path "?symbol=" symbol "&interval=" interval, both values
 // percent-encoded and the interval in decimal.
-std::string boxRequestUrl(std::string_view address, std::string_view path, std::string_view symbol,
-                          int32_t interval);
+std::string boxRequestUrl(std::string_view address, std::string_view path, std::string_view symbol, int32_t interval);
 
 }  // namespace qvr

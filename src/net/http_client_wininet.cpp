@@ -38,8 +38,8 @@ DWORD milliseconds(std::chrono::milliseconds t) {
 }
 
 bool isPlainHttp(const std::string& url) {
-  return url.size() > 7 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, url.c_str(), 7, "http://", 7) ==
-                               CSTR_EQUAL;
+  return url.size() > 7 &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, url.c_str(), 7, "http://", 7) == CSTR_EQUAL;
 }
 
 // What the calling thread and the worker share; the mutex guards all of it
@@ -309,8 +309,7 @@ class WinInetHttpClient final : public HttpClient {
  private:
   bool startWorker() {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&workerMain),
-                            &module))
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&workerMain), &module))
       return false;
     auto* start = new (std::nothrow) WorkerStart{transfer_, module};
     HANDLE thread = start != nullptr ? CreateThread(nullptr, 0, &workerMain, start, 0, nullptr) : nullptr;

@@ -33,8 +33,8 @@ ServerRun runServer(const std::string& args) {
   const std::string name = "qvr_box_server_" + std::to_string(getpid()) + "_" + test;
   const fs::path out = dir / (name + "_out.txt"), err = dir / (name + "_err.txt");
   // A server that starts after all ends by the time-out, as a failure of the test.
-  const std::string cmd = std::string("timeout 10 '") + QVR_BOX_SERVER_PROGRAM + "' " + args + " </dev/null >'" + out.string() +
-                          "' 2>'" + err.string() + "'";
+  const std::string cmd = std::string("timeout 10 '") + QVR_BOX_SERVER_PROGRAM + "' " + args + " </dev/null >'" +
+                          out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(cmd.c_str());
   ServerRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
   fs::remove(out);

@@ -14,8 +14,8 @@ constexpr std::size_t kMaxBytes = 100;
 struct HeadCase {
   const char* name;
   std::string bytes;
-  int status;              // 0: still incomplete
-  const char* target;      // for status 200
+  int status;          // 0: still incomplete
+  const char* target;  // for status 200
   const char* requestLine;
 };
 
@@ -39,8 +39,10 @@ const HeadCase kCases[] = {
     {"Incomplete", "GET /a HTTP/1.1\r\nHost: x\r\n", 0, "", "GET /a HTTP/1.1"},
     {"OnlyEmptyLines", "\r\n\r\n\n", 0, "", ""},
     {"EndsInCarriageReturn", "GET /a HTTP/1.1\r\n\r", 0, "", "GET /a HTTP/1.1"},
-    {"AtTheBound", "GET /a HTTP/1.1\r\nX: " + std::string(kMaxBytes - 24, 'a') + "\r\n\r\n", 200, "/a", "GET /a HTTP/1.1"},
-    {"OverTheBound", "GET /a HTTP/1.1\r\nX: " + std::string(kMaxBytes - 23, 'a') + "\r\n\r\n", 431, "", "GET /a HTTP/1.1"},
+    {"AtTheBound", "GET /a HTTP/1.1\r\nX: " + std::string(kMaxBytes - 24, 'a') + "\r\n\r\n", 200, "/a",
+     "GET /a HTTP/1.1"},
+    {"OverTheBound", "GET /a HTTP/1.1\r\nX: " + std::string(kMaxBytes - 23, 'a') + "\r\n\r\n", 431, "",
+     "GET /a HTTP/1.1"},
     {"EmptyLinesCountTowardsTheBound", std::string(kMaxBytes, '\n') + "GET /a HTTP/1.1\r\n\r\n", 431, "", ""},
     {"EndlessLine", std::string(kMaxBytes + 1, 'G'), 431, "", ""},
 };

@@ -151,8 +151,9 @@ TEST_F(BoxServerConnections, FiveHundredClientsFromSixteenAddressesAreAllServed)
     peak = processStatus(server.pid(), "VmHWM");
   }
   EXPECT_EQ(processStatus(server.pid(), "Threads"), threads);
-  const std::string figures = "KiB of memory at the start " + std::to_string(before) + ", the peak after the first round " +
-                              std::to_string(peaks[0]) + ", after the second " + std::to_string(peaks[1]);
+  const std::string figures = "KiB of memory at the start " + std::to_string(before) +
+                              ", the peak after the first round " + std::to_string(peaks[0]) + ", after the second " +
+                              std::to_string(peaks[1]);
   RecordProperty("memory", figures);
   EXPECT_LT(peaks[0] - before, 32 * 1024) << figures;
   EXPECT_LT(peaks[1] - peaks[0], 8 * 1024) << figures;
@@ -183,7 +184,8 @@ TEST_F(BoxServerConnections, BeyondTheBoundInAllAConnectionWaitsForAFreePlace) {
   const std::vector<int> held = hold(server.port(), 2, loopback(2));
   ASSERT_EQ(held.size(), 2u);
   auto waiting = std::async(std::launch::async, [&] { return exchange(server.port(), kRequest, "127.0.0.3"); });
-  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout) << "answered beyond the bound";
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+      << "answered beyond the bound";
   const Clock::time_point freed = Clock::now();
   release(held[0]);
   EXPECT_TRUE(isOk(waiting.get()));
@@ -214,7 +216,8 @@ TEST_F(BoxServerConnections, AWholeRequestMustArriveInTimeHoweverItTrickles) {
   for (std::size_t at = 0; at < kRequest.size() && answer.empty(); ++at) {
     ::send(fd, &kRequest[at], 1, MSG_NOSIGNAL);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;)
+      answer.append(chunk, static_cast<std::size_t>(n));
   }
   const auto took = Clock::now() - start;
   EXPECT_EQ(answer.rfind("HTTP/1.1 408 Request Timeout\r\n", 0), 0u) << answer;

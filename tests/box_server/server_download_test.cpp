@@ -66,9 +66,12 @@ TEST_F(BoxServer, BoxesArriveInBothBuildsThatDownload) {
   EXPECT_EQ(downloadedBoxes(Build::SingleBox, server.address(), "ES", 2), (std::vector<double>{3, 4600, 4610, 4620}));
   const auto log = server.log(3);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_NE(log[0].find(" 200 \"GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\" ES.txt"), std::string::npos) << log[0];
-  EXPECT_NE(log[1].find(" 200 \"GET /test/box.php?symbol=ES&interval=1 HTTP/1.1\" ES.txt"), std::string::npos) << log[1];
-  EXPECT_NE(log[2].find(" 200 \"GET /test/box.php?symbol=ES&interval=2 HTTP/1.1\" 2/ES.txt"), std::string::npos) << log[2];
+  EXPECT_NE(log[0].find(" 200 \"GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1\" ES.txt"), std::string::npos)
+      << log[0];
+  EXPECT_NE(log[1].find(" 200 \"GET /test/box.php?symbol=ES&interval=1 HTTP/1.1\" ES.txt"), std::string::npos)
+      << log[1];
+  EXPECT_NE(log[2].find(" 200 \"GET /test/box.php?symbol=ES&interval=2 HTTP/1.1\" 2/ES.txt"), std::string::npos)
+      << log[2];
 }
 
 TEST_F(BoxServer, UnknownAndUnsafeSymbolsStoreNothing) {
@@ -92,9 +95,9 @@ TEST_F(BoxServer, UnknownAndUnsafeSymbolsStoreNothing) {
 
 TEST_F(BoxServer, RawTraversalAttemptsAreRefused) {
   BoxServerProcess server(root_);
-  const std::vector<std::string> symbols = {"%2e%2e%2fsecret", "%2E%2E/secret", "..%2Fsecret",
-                                           percentEncode((root_ / "secret").string()), "ES%00", "%00",
-                                           "ES%2F..%2F..%2Fsecret"};
+  const std::vector<std::string> symbols = {
+      "%2e%2e%2fsecret", "%2E%2E/secret", "..%2Fsecret",          percentEncode((root_ / "secret").string()),
+      "ES%00",           "%00",           "ES%2F..%2F..%2Fsecret"};
   for (const std::string& symbol : symbols) {
     const std::string answer =
         exchange(server.port(), "GET /test/box2.php?symbol=" + symbol + "&interval=1 HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -102,8 +105,9 @@ TEST_F(BoxServer, RawTraversalAttemptsAreRefused) {
     EXPECT_EQ(answer.find(':', answer.find("\r\n\r\n")), std::string::npos) << "a body the library could store";
   }
   EXPECT_EQ(exchange(server.port(), "GET /../secret.txt HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 404 ", 0), 0u);
-  EXPECT_EQ(exchange(server.port(), "POST /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 405 ", 0),
-            0u);
+  EXPECT_EQ(
+      exchange(server.port(), "POST /test/box2.php?symbol=ES&interval=1 HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 405 ", 0),
+      0u);
 }
 
 TEST_F(BoxServer, SlowAndOversizedRequestsAreCutOff) {

@@ -31,7 +31,8 @@ BoxServerProcess::BoxServerProcess(const fs::path& root, const std::vector<std::
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(out[1], STDOUT_FILENO);
-    const int log = logTo == Log::Pipe ? err[1] : ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int log =
+        logTo == Log::Pipe ? err[1] : ::open((root_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(log, STDERR_FILENO);
     // AddressSanitizer keeps up to 256 MiB of freed memory back to catch late
     // uses; 16 MiB still catches them and lets a test see the server's own bound.
@@ -100,9 +101,9 @@ std::vector<std::string> BoxServerProcess::log(std::size_t atLeast) const {
 }
 
 fs::path freshTestRoot() {
-  const fs::path root = fs::path(::testing::TempDir()) /
-                        ("qvr_box_server_" + std::to_string(getpid()) + "_" +
-                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  const fs::path root =
+      fs::path(::testing::TempDir()) / ("qvr_box_server_" + std::to_string(getpid()) + "_" +
+                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::remove_all(root);
   fs::create_directories(root);
   return root;

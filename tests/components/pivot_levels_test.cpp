@@ -24,12 +24,8 @@ TEST(PivotLevels, EveryLevelIsEvaluatedLeftToRight) {
     double regrouped;
   };
   const Case cases[] = {
-      {0, P - H + L - H + L, P - 2 * (H - L)},
-      {1, P - H + L, P - (H - L)},
-      {3, P, (L + (H + C)) / 3},
-      {6, (L + H + O) / 3, (L + (H + O)) / 3},
-      {8, P + H - L, P + (H - L)},
-      {9, P + H - L + H - L, P + 2 * (H - L)},
+      {0, P - H + L - H + L, P - 2 * (H - L)}, {1, P - H + L, P - (H - L)}, {3, P, (L + (H + C)) / 3},
+      {6, (L + H + O) / 3, (L + (H + O)) / 3}, {8, P + H - L, P + (H - L)}, {9, P + H - L + H - L, P + 2 * (H - L)},
   };
   for (const Case& c : cases) {
     ASSERT_NE(bits(c.asWritten), bits(c.regrouped)) << "level " << c.index << " cannot tell the orders apart";

@@ -27,10 +27,31 @@ std::optional<int64_t> plainBucketNumber(double x) {
 }
 
 TEST(PriceProfileExact, BucketNumberIsFloorPlusOne) {
-  std::vector<double> xs = {kNan, kInf, -kInf, 0.0, -0.0, 0.5, -0.5, 1.0, -1.0, -1.0000000000000002,
-                            0.9999999999999999, 2147483647.0, 2147483647.5, 2147483647.9999998, 2147483648.0,
-                            -2147483648.0, -2147483647.5, -2147483648.0000005, -2147483649.0, 1e300, -1e300,
-                            4.9e-324, -4.9e-324, 99.99999999999999, 1e-17 - 1.0};
+  std::vector<double> xs = {kNan,
+                            kInf,
+                            -kInf,
+                            0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            1.0,
+                            -1.0,
+                            -1.0000000000000002,
+                            0.9999999999999999,
+                            2147483647.0,
+                            2147483647.5,
+                            2147483647.9999998,
+                            2147483648.0,
+                            -2147483648.0,
+                            -2147483647.5,
+                            -2147483648.0000005,
+                            -2147483649.0,
+                            1e300,
+                            -1e300,
+                            4.9e-324,
+                            -4.9e-324,
+                            99.99999999999999,
+                            1e-17 - 1.0};
   testing::Random random(3);
   for (int i = 0; i < 20000; ++i) {
     const double u = random.uniform();
@@ -91,11 +112,11 @@ std::vector<std::vector<double>> histograms() {
       for (int i = 0; i < N; ++i) {
         const double u = random.uniform();
         switch (shape % 5) {
-          case 0: h[i] = u; break;                                      // random
-          case 1: h[i] = std::floor(u * 5) / 4; break;                  // few levels, many ties
+          case 0: h[i] = u; break;                                          // random
+          case 1: h[i] = std::floor(u * 5) / 4; break;                      // few levels, many ties
           case 2: h[i] = i % 3 == 0 ? 1.0 : i % 3 == 1 ? 0.0 : 0.2; break;  // a peak every third bucket
-          case 3: h[i] = u < 0.05 ? kNan : u < 0.1 ? -u : u; break;     // NaN and negative buckets
-          case 4: h[i] = 0.6 + 0.4 * std::floor(u * 3) / 2; break;      // every bucket a candidate
+          case 3: h[i] = u < 0.05 ? kNan : u < 0.1 ? -u : u; break;         // NaN and negative buckets
+          case 4: h[i] = 0.6 + 0.4 * std::floor(u * 3) / 2; break;          // every bucket a candidate
         }
       }
       if (shape == 7) h[static_cast<size_t>(N) / 2] = kInf;

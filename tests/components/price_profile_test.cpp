@@ -182,8 +182,8 @@ TEST(PriceProfileAccumulate, OffsetsBeyondTheStoredBarsReadZero) {
 
 TEST(PriceProfileAccumulate, BarWithHighBelowLowAddsNothingButItsVolumeCounts) {
   BarHistory bars;
-  bars.add(0.0, 10.0, 1.0);    // N = 11, width 1: buckets 1..10
-  bars.add(6.0, 4.0, 100.0);   // buckets 7..5: an empty range
+  bars.add(0.0, 10.0, 1.0);   // N = 11, width 1: buckets 1..10
+  bars.add(6.0, 4.0, 100.0);  // buckets 7..5: an empty range
   const Profile p(bars, 11, 0, 1);
   for (int j = 1; j < 11; ++j) EXPECT_EQ(p.hist[j], 1.0) << j;
   EXPECT_EQ(p.hist[0], 0.0);
@@ -241,8 +241,10 @@ TEST(PriceProfileAccumulate, HostileBarsStayInsideTheHistogram) {
     const char* name;
     double low, high, volume;
   } cases[] = {
-      {"NaN low", kNan, 3.0, 4.0},           {"NaN high", 1.0, kNan, 4.0},
-      {"both NaN", kNan, kNan, 4.0},         {"low far above every high", 1e300, 2.0, 4.0},
+      {"NaN low", kNan, 3.0, 4.0},
+      {"NaN high", 1.0, kNan, 4.0},
+      {"both NaN", kNan, kNan, 4.0},
+      {"low far above every high", 1e300, 2.0, 4.0},
       {"high far below every low", 2.0, -1e300, 4.0},
       {"inverted by 1e300", 1e300, -1e300, 4.0},
   };
@@ -264,7 +266,7 @@ TEST(PriceProfileAccumulate, HostileWindowsGiveDefinedResults) {
   struct Case {
     const char* name;
     std::vector<std::array<double, 3>> bars;  // low, high, volume; oldest first
-    bool allNan;  // every bucket NaN (a NaN total or bucket width)
+    bool allNan;                              // every bucket NaN (a NaN total or bucket width)
   } cases[] = {
       {"NaN volume", {{1.0, 2.0, kNan}, {1.5, 3.0, 1.0}}, true},
       {"infinite volumes of both signs", {{1.0, 2.0, kInf}, {1.5, 3.0, -kInf}}, true},
@@ -380,12 +382,14 @@ TEST(PriceProfileFindPeaks, ZonesAndBoundaries) {
     std::vector<int> peaks, bounds;
   } cases[] = {
       // One bar over buckets 1..99: the first of the equal peaks, one zone over all.
-      {"flat profile", [] {
+      {"flat profile",
+       [] {
          std::vector<double> h(100, 1.0);
          h[0] = 0.0;
          return h;
        }(),
-       {1}, {0, 99}},
+       {1},
+       {0, 99}},
       // 59.9 is truncated to 59: below the candidate level.
       {"only the last bucket reaches 60", {0.1, 0.2, 0.5, 0.3, 0.599, 1.0}, {}, {0, 5}},
       {"all zero", std::vector<double>(50, 0.0), {}, {0, 49}},

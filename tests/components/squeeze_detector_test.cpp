@@ -162,8 +162,8 @@ TEST(SqueezeDetector, OutOfRangeLengthsActAsTheNearestValidLength) {
     int length;
     int acts;
   };
-  for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{INT_MIN, 1}, Case{101, 100}, Case{5000, 100},
-                       Case{INT_MAX, 100}, Case{1, 1}, Case{100, 100}, Case{57, 57}}) {
+  for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{INT_MIN, 1}, Case{101, 100}, Case{5000, 100}, Case{INT_MAX, 100},
+                       Case{1, 1}, Case{100, 100}, Case{57, 57}}) {
     SqueezeDetector odd, valid;
     odd.configure(c.length, 0.7, 0.9);
     valid.configure(c.acts, 0.7, 0.9);

@@ -27,7 +27,10 @@ class FullReplayDetector {
 
   int updateBar(double open, double close, bool newBar) {
     const double mid = (open + close) * 0.5;
-    if (newBar) mids_.push(mid); else mids_.setNewest(mid);
+    if (newBar)
+      mids_.push(mid);
+    else
+      mids_.setNewest(mid);
     ++barsSeen_;
     if (barsSeen_ >= 2) {
       const double d = mids_.at(0) - mids_.at(1);
@@ -45,28 +48,40 @@ class FullReplayDetector {
     }
     rsi_ = barsSeen_ <= length_ ? 0.0 : (wilder(up_) * 100) / (wilder(down_) + wilder(up_));
 
-    if (newBar) rsis_.push(rsi_); else rsis_.setNewest(rsi_);
+    if (newBar)
+      rsis_.push(rsi_);
+    else
+      rsis_.setNewest(rsi_);
     const double price = mids_.at(0);
     const double avg50 = rsis_.average(50);
     const double w = rsis_.weightedAverage(3);
-    if (newBar) smooth_.push(w); else smooth_.setNewest(w);
+    if (newBar)
+      smooth_.push(w);
+    else
+      smooth_.setNewest(w);
     const double lower = 60 - (100 - avg50) / 1.68;
     const double upper = avg50 / 1.68 + 40;
     const double s0 = smooth_.at(0), s1 = smooth_.at(1), s2 = smooth_.at(2), s3 = smooth_.at(3), s4 = smooth_.at(4);
     if (s0 > s1 && s2 > s1 && s3 > s2 && s4 > s3) {
       int code = 0;
-      if (s1 < lower + 50 && troughPrice_ > price && rsi_ > troughRsi_) code = 3;
-      else if (s1 < lower) code = 2;
-      else if (s1 > lower - 50 && price > troughPrice_ && rsi_ > troughRsi_) code = 1;
+      if (s1 < lower + 50 && troughPrice_ > price && rsi_ > troughRsi_)
+        code = 3;
+      else if (s1 < lower)
+        code = 2;
+      else if (s1 > lower - 50 && price > troughPrice_ && rsi_ > troughRsi_)
+        code = 1;
       troughRsi_ = rsi_;
       troughPrice_ = (open + close) * 0.5;
       return code;
     }
     if (s1 > s0 && s1 > s2 && s2 > s3 && s3 > s4) {
       int code = 0;
-      if (s1 > upper - 50 && price > peakPrice_ && peakRsi_ > rsi_) code = -3;
-      else if (s1 > upper) code = -2;
-      else if (s1 < lower + 50 && peakPrice_ > price && peakRsi_ > rsi_) code = -1;
+      if (s1 > upper - 50 && price > peakPrice_ && peakRsi_ > rsi_)
+        code = -3;
+      else if (s1 > upper)
+        code = -2;
+      else if (s1 < lower + 50 && peakPrice_ > price && peakRsi_ > rsi_)
+        code = -1;
       peakRsi_ = rsi_;
       peakPrice_ = (open + close) * 0.5;
       return code;
@@ -112,8 +127,8 @@ struct StreamCase {
   uint32_t seed;
   int feeds;
   Prices prices;
-  double updateShare;      // feeds that replace the newest bar
-  double lengthShare;      // feeds preceded by a length change
+  double updateShare;  // feeds that replace the newest bar
+  double lengthShare;  // feeds preceded by a length change
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
@@ -127,9 +142,7 @@ class StreamMaker {
 
   double price() {
     switch (c_.prices) {
-      case Prices::Walk:
-        level_ += random_.normal() * 0.7;
-        return level_;
+      case Prices::Walk: level_ += random_.normal() * 0.7; return level_;
       case Prices::TicksAndZeros: {
         // Few distinct values: many zero changes, flat stretches, signed zeros.
         const int tick = between(-2, 2);
@@ -180,8 +193,8 @@ TEST_P(SwingDetectorStream, RunningAveragesGiveTheFullReplayBits) {
     const double close = make.price();
     const int code = detector.updateBar(open, close, newBar);
     const int expected = replay.updateBar(open, close, newBar);
-    ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi())) << "feed " << feed << ": " << detector.lastRsi()
-                                                            << " vs " << replay.rsi();
+    ASSERT_EQ(bits(detector.lastRsi()), bits(replay.rsi()))
+        << "feed " << feed << ": " << detector.lastRsi() << " vs " << replay.rsi();
     ASSERT_EQ(code, expected) << "feed " << feed;
     // The bounds on the 50-value sum hold for values of 0 and above, or NaN.
     ASSERT_TRUE(std::isnan(detector.lastRsi()) || !std::signbit(detector.lastRsi())) << "feed " << feed;
@@ -197,15 +210,14 @@ TEST_P(SwingDetectorStream, RunningAveragesGiveTheFullReplayBits) {
   EXPECT_TRUE(detector.historyKept());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LongStreams, SwingDetectorStream,
-    ::testing::Values(StreamCase{"walk", 1, 6000, Prices::Walk, 0.3, 0.002},
-                    StreamCase{"walk_no_updates", 2, 6000, Prices::Walk, 0.0, 0.002},
-                    StreamCase{"walk_mostly_updates", 3, 6000, Prices::Walk, 0.8, 0.004},
-                    StreamCase{"walk_frequent_lengths", 4, 3000, Prices::Walk, 0.3, 0.05},
-                    StreamCase{"ticks_and_zeros", 5, 5000, Prices::TicksAndZeros, 0.3, 0.003},
-                    StreamCase{"non_finite", 6, 5000, Prices::WithNonFinite, 0.3, 0.003}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LongStreams, SwingDetectorStream,
+                         ::testing::Values(StreamCase{"walk", 1, 6000, Prices::Walk, 0.3, 0.002},
+                                           StreamCase{"walk_no_updates", 2, 6000, Prices::Walk, 0.0, 0.002},
+                                           StreamCase{"walk_mostly_updates", 3, 6000, Prices::Walk, 0.8, 0.004},
+                                           StreamCase{"walk_frequent_lengths", 4, 3000, Prices::Walk, 0.3, 0.05},
+                                           StreamCase{"ticks_and_zeros", 5, 5000, Prices::TicksAndZeros, 0.3, 0.003},
+                                           StreamCase{"non_finite", 6, 5000, Prices::WithNonFinite, 0.3, 0.003}),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 // Updates straight after the first bar leave the list shorter than the length
 // while the warm-up count passes it.

@@ -101,7 +101,8 @@ TEST(SwingPattern, BandsWithinAgreeWithEveryMeanBetween) {
     const double lower = 60 - (100 - avg50) / 1.68;
     const double upper = avg50 / 1.68 + 40;
     for (double band : {lower + 50, lower, lower - 50, upper - 50, upper})
-      for (double s1 : {band, std::nextafter(band, -inf), std::nextafter(band, inf), band - 1e-9, band + 1e-9, band + 3})
+      for (double s1 :
+           {band, std::nextafter(band, -inf), std::nextafter(band, inf), band - 1e-9, band + 1e-9, band + 3})
         for (double halfWidth : {0.0, 1e-13, 1e-9}) {
           const double low = avg50 - halfWidth, high = avg50 + halfWidth;
           unsigned bands = 0;

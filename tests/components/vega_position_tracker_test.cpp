@@ -25,7 +25,9 @@ double output(const VegaPositionTracker& t, int i) {
 }
 
 const TrackerCase kCases[] = {
-    {"LongEntryHoldTargetAtEqualHighExit", kLongOnly, kLevels,
+    {"LongEntryHoldTargetAtEqualHighExit",
+     kLongOnly,
+     kLevels,
      {
          //  open  high   low  close  new     code ev in mg pos target count
          {{100, 105, 95, 100}, kNew, {2, 0, 0, 0, 'F', false, 0}},
@@ -35,14 +37,18 @@ const TrackerCase kCases[] = {
          {{111, 111, 92, 93}, kNew, {1, 2, 0, 1, 'F', false, 0}},
          {{95, 100, 94, 96}, kNew, {2, 0, 0, 0, 'F', false, 0}},
      }},
-    {"LongHeldOutsideAndInsideTheValueArea", kLongOnly, kLevels,
+    {"LongHeldOutsideAndInsideTheValueArea",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', false, 1}},
          {{111, 111.5, 110.5, 111}, kNew, {4, 0, 0, 1, 'L', false, 1}},
          // A close inside the value area clears the entry count; the hold code stays.
          {{105, 106, 100, 101}, kNew, {4, 0, 0, 1, 'L', false, 0}},
      }},
-    {"LongStopOnClose", kLongOnly, kLevels,
+    {"LongStopOnClose",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', false, 1}},
          {{100, 101, 90, 96}, kNew, {4, 0, 0, 1, 'L', false, 0}},  // low below the stop is not tested
@@ -50,24 +56,32 @@ const TrackerCase kCases[] = {
          {{100, 101, 94, 94.5}, kNew, {6, 6, 0, 1, 'F', false, 0}},
          {{100, 101, 94, 94.5}, kNew, {2, 0, 0, 0, 'F', false, 0}},
      }},
-    {"LongStopOnLow", {1, 0, 1}, kLevels,
+    {"LongStopOnLow",
+     {1, 0, 1},
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', false, 1}},
          {{96, 97, 95, 94.5}, kNew, {4, 0, 0, 1, 'L', false, 0}},  // close below the stop, low at it
          {{100, 101, 94.9, 96}, kNew, {6, 6, 0, 1, 'F', false, 0}},
      }},
-    {"EntryBarReachesTheTargetSoTheStopIsNeverTested", kLongOnly, kLevels,
+    {"EntryBarReachesTheTargetSoTheStopIsNeverTested",
+     kLongOnly,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 1, 'L', true, 1}},
          {{100, 101, 93, 94}, kNew, {1, 2, 0, 1, 'F', false, 0}},
      }},
-    {"CloseAtUpperKeepsALongAfterItsTarget", kLongOnly, kLevels,
+    {"CloseAtUpperKeepsALongAfterItsTarget",
+     kLongOnly,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 1, 'L', true, 1}},
          {{111, 111, 109, 110}, kNew, {4, 0, 0, 1, 'L', true, 0}},
          {{111, 111, 109, 109.99}, kNew, {1, 2, 0, 1, 'F', false, 0}},
      }},
-    {"ShortEntryHoldTargetStrictlyBelowExit", kShortOnly, kLevels,
+    {"ShortEntryHoldTargetStrictlyBelowExit",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 1, 'S', false, 1}},
          {{89, 89.5, 88, 88.5}, kNew, {5, 0, 0, 1, 'S', false, 1}},  // low at the target: not reached
@@ -75,31 +89,41 @@ const TrackerCase kCases[] = {
          {{89, 90, 88, 90}, kNew, {5, 0, 0, 1, 'S', true, 0}},  // close at Lo: no exit
          {{89, 96, 89, 95}, kNew, {1, 5, 0, 1, 'F', false, 0}},
      }},
-    {"ShortStopOnClose", kShortOnly, kLevels,
+    {"ShortStopOnClose",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 1, 'S', false, 1}},
          {{95, 106, 94, 100}, kNew, {5, 0, 0, 1, 'S', false, 0}},  // high above the stop is not tested
          {{95, 106, 94, 105}, kNew, {5, 0, 0, 1, 'S', false, 0}},  // close at the stop
          {{95, 106, 94, 105.5}, kNew, {6, 7, 0, 1, 'F', false, 0}},
      }},
-    {"ShortStopOnHigh", {0, 1, 1}, kLevels,
+    {"ShortStopOnHigh",
+     {0, 1, 1},
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 1, 'S', false, 1}},
          {{95, 105, 94, 106}, kNew, {5, 0, 0, 1, 'S', false, 0}},  // close above the stop, high at it
          {{95, 105.5, 94, 100}, kNew, {6, 7, 0, 1, 'F', false, 0}},
      }},
     // A long stop above the close stops the position in its entry calculation.
-    {"LongStopIsTestedInTheEntryCalculation", kLongOnly, {110, 90, 112, 115, 88, 105},
+    {"LongStopIsTestedInTheEntryCalculation",
+     kLongOnly,
+     {110, 90, 112, 115, 88, 105},
      {
          {{108, 111, 107, 111}, kNew, {6, 6, 1, 1, 'F', false, 0}},
      }},
     // A short stop below the close waits for a calculation without an earlier event.
-    {"ShortStopWaitsForACalculationWithoutEvent", kShortOnly, {110, 90, 112, 95, 88, 85},
+    {"ShortStopWaitsForACalculationWithoutEvent",
+     kShortOnly,
+     {110, 90, 112, 95, 88, 85},
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 1, 'S', false, 1}},
          {{89, 89.5, 88.5, 89}, kNew, {6, 7, 0, 1, 'F', false, 0}},
      }},
-    {"CloseExactlyAtEitherBoundaryOpensNothing", kBothSides, kLevels,
+    {"CloseExactlyAtEitherBoundaryOpensNothing",
+     kBothSides,
+     kLevels,
      {
          {{108, 111, 105, 110}, kNew, {2, 0, 0, 0, 'F', false, 0}},
          {{92, 95, 89, 90}, kNew, {2, 0, 0, 0, 'F', false, 0}},
@@ -107,7 +131,9 @@ const TrackerCase kCases[] = {
     // The long exits, the short opens in the same calculation; the short target
     // is reached at once. Undoing event 4 cannot restore the long, and the
     // undone entry leaves targetReached set, so the next position has no stop.
-    {"ExitThenShortThenUndoKeepsTargetReached", kBothSides, kLevels,
+    {"ExitThenShortThenUndoKeepsTargetReached",
+     kBothSides,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 1, 'L', true, 1}},
          {{95, 96, 85, 86}, kNew, {3, 4, 2, 1, 'S', true, 2}},
@@ -115,7 +141,9 @@ const TrackerCase kCases[] = {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', true, 4}},
          {{100, 101, 93, 94}, kNew, {1, 2, 0, 1, 'F', false, 0}},
      }},
-    {"ExitThenShortUpdatedWithTheSameValuesOpensTheShortAgain", kBothSides, kLevels,
+    {"ExitThenShortUpdatedWithTheSameValuesOpensTheShortAgain",
+     kBothSides,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 1, 'L', true, 1}},
          {{95, 96, 85, 86}, kNew, {3, 4, 2, 1, 'S', true, 2}},
@@ -123,7 +151,9 @@ const TrackerCase kCases[] = {
      }},
     // The short exit above U opens a long although the long side is disabled;
     // nothing closes it and no short can open any more.
-    {"ReversalIntoALongThatLocksTheShortSide", kShortOnly, kLevels,
+    {"ReversalIntoALongThatLocksTheShortSide",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 87, 89}, kNew, {3, 4, 2, 1, 'S', true, 1}},
          {{100, 115, 99, 112}, kNew, {3, 1, 1, 1, 'L', true, 2}},
@@ -131,13 +161,17 @@ const TrackerCase kCases[] = {
          {{100, 101, 99, 100}, kNew, {2, 0, 0, 0, 'L', true, 0}},
          {{100, 101, 80, 85}, kNew, {2, 0, 0, 0, 'L', true, 0}},
      }},
-    {"AnUpdateUndoingTheReversalFreesTheShortSide", kShortOnly, kLevels,
+    {"AnUpdateUndoingTheReversalFreesTheShortSide",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 87, 89}, kNew, {3, 4, 2, 1, 'S', true, 1}},
          {{100, 115, 99, 112}, kNew, {3, 1, 1, 1, 'L', true, 2}},
          {{100, 101, 80, 85}, kUpdate, {3, 4, 2, 1, 'S', true, 3}},
      }},
-    {"ReversalWithBothSidesEnabled", kBothSides, kLevels,
+    {"ReversalWithBothSidesEnabled",
+     kBothSides,
+     kLevels,
      {
          {{92, 93, 87, 89}, kNew, {3, 4, 2, 1, 'S', true, 1}},
          {{100, 111, 99, 112}, kNew, {3, 1, 1, 1, 'L', false, 2}},  // long target 112 not reached
@@ -145,32 +179,42 @@ const TrackerCase kCases[] = {
      }},
 
     // Undo of every event on an update of the same bar.
-    {"UndoLongEntry", kLongOnly, kLevels,
+    {"UndoLongEntry",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', false, 1}},
          {{108, 111, 107, 111}, kUpdate, {3, 1, 1, 1, 'L', false, 2}},
          {{108, 109, 107, 108}, kUpdate, {2, 0, 0, 0, 'F', false, 0}},
          {{108, 109, 107, 108}, kUpdate, {2, 0, 0, 0, 'F', false, 0}},
      }},
-    {"UndoLongExit", kLongOnly, kLevels,
+    {"UndoLongExit",
+     kLongOnly,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 1, 'L', true, 1}},
          {{111, 111, 100, 105}, kNew, {1, 2, 0, 1, 'F', false, 0}},
          {{111, 111.5, 100, 111}, kUpdate, {4, 0, 0, 1, 'L', true, 1}},
          {{111, 111.5, 100, 105}, kUpdate, {1, 2, 0, 1, 'F', false, 0}},
      }},
-    {"UndoShortEntry", kShortOnly, kLevels,
+    {"UndoShortEntry",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 1, 'S', false, 1}},
          {{92, 93, 88.5, 91}, kUpdate, {2, 0, 0, 0, 'F', false, 0}},
      }},
-    {"UndoShortExit", kShortOnly, kLevels,
+    {"UndoShortExit",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 87, 89}, kNew, {3, 4, 2, 1, 'S', true, 1}},
          {{89, 96, 89, 95}, kNew, {1, 5, 0, 1, 'F', false, 0}},
          {{89, 96, 88.5, 89.5}, kUpdate, {5, 0, 0, 1, 'S', true, 1}},
      }},
-    {"UndoLongStopRetestsTheStop", kLongOnly, kLevels,
+    {"UndoLongStopRetestsTheStop",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', false, 1}},
          {{100, 101, 94, 94.5}, kNew, {6, 6, 0, 1, 'F', false, 0}},
@@ -178,7 +222,9 @@ const TrackerCase kCases[] = {
          {{100, 101, 94, 96}, kUpdate, {4, 0, 0, 1, 'L', false, 0}},
          {{111, 112, 110.5, 111}, kNew, {4, 0, 0, 1, 'L', true, 0}},
      }},
-    {"UndoShortStopRetestsTheStop", kShortOnly, kLevels,
+    {"UndoShortStopRetestsTheStop",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 1, 'S', false, 1}},
          {{95, 106, 94, 105.5}, kNew, {6, 7, 0, 1, 'F', false, 0}},
@@ -186,12 +232,16 @@ const TrackerCase kCases[] = {
      }},
     // Entry and stop in one calculation leave event 6; its undo reopens the long
     // as held, whatever the entry count was.
-    {"UndoOfAStopInTheEntryCalculationReopensAsHeld", kLongOnly, {110, 90, 112, 115, 88, 105},
+    {"UndoOfAStopInTheEntryCalculationReopensAsHeld",
+     kLongOnly,
+     {110, 90, 112, 115, 88, 105},
      {
          {{108, 111, 107, 111}, kNew, {6, 6, 1, 1, 'F', false, 0}},
          {{108, 112, 107, 116}, kUpdate, {4, 0, 0, 1, 'L', true, 1}},
      }},
-    {"ANewBarMakesTheEventFinal", kLongOnly, kLevels,
+    {"ANewBarMakesTheEventFinal",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 1, 'L', false, 1}},
          {{105, 106, 100, 101}, kNew, {4, 0, 0, 1, 'L', false, 0}},
@@ -201,9 +251,7 @@ const TrackerCase kCases[] = {
 
 class VegaTrackerSequence : public ::testing::TestWithParam<TrackerCase> {};
 
-TEST_P(VegaTrackerSequence, FollowsTheStateTable) {
-  runTrackerCase(GetParam());
-}
+TEST_P(VegaTrackerSequence, FollowsTheStateTable) { runTrackerCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Standard, VegaTrackerSequence, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

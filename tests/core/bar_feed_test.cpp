@@ -24,7 +24,8 @@ class Probe : public Indicator {
 };
 
 BarInput barWithClose(int bar, double close) {
-  return {bar, 20200101 + bar % 100000, 900 + bar % 100000, close - 1, close + 1, close - 2, close, 10.0 * bar, 3.0 * bar};
+  return {bar,      20200101 + bar % 100000, 900 + bar % 100000, close - 1, close + 1, close - 2, close, 10.0 * bar,
+          3.0 * bar};
 }
 
 TEST(BarFeed, UpdatesReplaceTheNewestBar) {
@@ -104,8 +105,8 @@ TEST(BarFeed, AJumpToTheLastBarNumberIsCappedAtTheSeriesSize) {
 // The feed does what the indicator takes of it, on each path a bar can take,
 // and keeps element 0 of the open and close series apart as well.
 TEST(BarFeed, DoesWhatTheIndicatorTakesOnEveryPath) {
-  for (unsigned uses : {unsigned{kPricesOnly}, unsigned{kVolumes}, unsigned{kDates}, unsigned{kBarNotice},
-                        unsigned{kWholeFeed}}) {
+  for (unsigned uses :
+       {unsigned{kPricesOnly}, unsigned{kVolumes}, unsigned{kDates}, unsigned{kBarNotice}, unsigned{kWholeFeed}}) {
     Probe p(uses);
     const std::vector<BarInput> bars = {barWithClose(1, 1), barWithClose(1, 2), barWithClose(4, 3)};
     for (const BarInput& b : bars) {  // a new bar, its update and a gap of three

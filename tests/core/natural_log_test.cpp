@@ -22,33 +22,33 @@ struct LogCase {
 // sqrt(2) and sqrt(1/2), table cell borders, subnormals, the largest double, and
 // arguments that common C runtimes round the wrong way.
 constexpr LogCase kCorrectlyRounded[] = {
-      {0x1p+0, 0x0.0p+0},  // ln 1.0
-      {0x1p+1, 0x1.62e42fefa39efp-1},  // ln 2.0
-      {0x1.4p+3, 0x1.26bb1bbb55516p+1},  // ln 10.0
-      {0x1p-1, -0x1.62e42fefa39efp-1},  // ln 0.5
-      {0x1.5bf0a8b145769p+1, 0x1.0000000000000p+0},  // ln 2.718281828459045
-      {0x1.fffffffffffffp+1023, 0x1.62e42fefa39efp+9},  // ln 1.7976931348623157e+308
-      {0x1p-1074, -0x1.74385446d71c3p+9},  // ln 5e-324
-      {0x1.8p-1073, -0x1.73abb4f301b42p+9},  // ln 1.5e-323
-      {0x1p-1022, -0x1.6232bdd7abcd2p+9},  // ln 2.2250738585072014e-308
-      {0x1.0000000000001p+0, 0x1.fffffffffffffp-53},  // ln 1.0000000000000002
-      {0x1.fffffffffffffp-1, -0x1.0000000000000p-53},  // ln 0.9999999999999999
-      {0x1.90add1c79f339p+0, 0x1.cabc1637eec7ap-2},  // ln 1.5651522743566615
-      {0x1.c62d190aa6592p-1, -0x1.eadcccb8f7e9dp-4},  // ln 0.8870628190517655
-      {0x1.67184b385b42ap+0, 0x1.5a87f437d7e51p-2},  // ln 1.402714444407375
-      {0x1.6a09e667f3bcdp-1, -0x1.62e42fefa39eep-2},  // ln 0.7071067811865476
-      {0x1.6a09e667f3bccp-1, -0x1.62e42fefa39f1p-2},  // ln 0.7071067811865475
-      {0x1.6a09e667f3bcdp+0, 0x1.62e42fefa39f0p-2},  // ln 1.4142135623730951
-      {0x1.6a09e667f3bcep+0, 0x1.62e42fefa39f3p-2},  // ln 1.4142135623730954
-      {0x1.00fffffffffffp+0, 0x1.ff00aa2b109c2p-9},  // ln 1.0039062499999998
-      {0x1.01p+0, 0x1.ff00aa2b10bc0p-9},  // ln 1.00390625
-      {0x1.fbfffffffffffp-1, -0x1.010157588deb2p-7},  // ln 0.9921874999999999
-      {0x1.fcp-1, -0x1.010157588de71p-7},  // ln 0.9921875
-      {0x1.02fffffffffffp+0, 0x1.7dc475f8109f8p-7},  // ln 1.0117187499999998
-      {0x1.0300000000001p+0, 0x1.7dc475f810af5p-7},  // ln 1.0117187500000002
-      {0x1.e848p+19, 0x1.ba18a998fffa0p+3},  // ln 1000000.0
-      {0x1.2a05f2p+33, 0x1.7069e2aa2aa5bp+4},  // ln 10000000000.0
-      {0x1.3c2a9e4b7d4b1p-7, -0x1.29052431507cdp+2},  // ln 0.009648635189458995
+    {0x1p+0, 0x0.0p+0},                               // ln 1.0
+    {0x1p+1, 0x1.62e42fefa39efp-1},                   // ln 2.0
+    {0x1.4p+3, 0x1.26bb1bbb55516p+1},                 // ln 10.0
+    {0x1p-1, -0x1.62e42fefa39efp-1},                  // ln 0.5
+    {0x1.5bf0a8b145769p+1, 0x1.0000000000000p+0},     // ln 2.718281828459045
+    {0x1.fffffffffffffp+1023, 0x1.62e42fefa39efp+9},  // ln 1.7976931348623157e+308
+    {0x1p-1074, -0x1.74385446d71c3p+9},               // ln 5e-324
+    {0x1.8p-1073, -0x1.73abb4f301b42p+9},             // ln 1.5e-323
+    {0x1p-1022, -0x1.6232bdd7abcd2p+9},               // ln 2.2250738585072014e-308
+    {0x1.0000000000001p+0, 0x1.fffffffffffffp-53},    // ln 1.0000000000000002
+    {0x1.fffffffffffffp-1, -0x1.0000000000000p-53},   // ln 0.9999999999999999
+    {0x1.90add1c79f339p+0, 0x1.cabc1637eec7ap-2},     // ln 1.5651522743566615
+    {0x1.c62d190aa6592p-1, -0x1.eadcccb8f7e9dp-4},    // ln 0.8870628190517655
+    {0x1.67184b385b42ap+0, 0x1.5a87f437d7e51p-2},     // ln 1.402714444407375
+    {0x1.6a09e667f3bcdp-1, -0x1.62e42fefa39eep-2},    // ln 0.7071067811865476
+    {0x1.6a09e667f3bccp-1, -0x1.62e42fefa39f1p-2},    // ln 0.7071067811865475
+    {0x1.6a09e667f3bcdp+0, 0x1.62e42fefa39f0p-2},     // ln 1.4142135623730951
+    {0x1.6a09e667f3bcep+0, 0x1.62e42fefa39f3p-2},     // ln 1.4142135623730954
+    {0x1.00fffffffffffp+0, 0x1.ff00aa2b109c2p-9},     // ln 1.0039062499999998
+    {0x1.01p+0, 0x1.ff00aa2b10bc0p-9},                // ln 1.00390625
+    {0x1.fbfffffffffffp-1, -0x1.010157588deb2p-7},    // ln 0.9921874999999999
+    {0x1.fcp-1, -0x1.010157588de71p-7},               // ln 0.9921875
+    {0x1.02fffffffffffp+0, 0x1.7dc475f8109f8p-7},     // ln 1.0117187499999998
+    {0x1.0300000000001p+0, 0x1.7dc475f810af5p-7},     // ln 1.0117187500000002
+    {0x1.e848p+19, 0x1.ba18a998fffa0p+3},             // ln 1000000.0
+    {0x1.2a05f2p+33, 0x1.7069e2aa2aa5bp+4},           // ln 10000000000.0
+    {0x1.3c2a9e4b7d4b1p-7, -0x1.29052431507cdp+2},    // ln 0.009648635189458995
 };
 
 TEST(NaturalLog, IsCorrectlyRoundedAtKnownArguments) {
@@ -97,8 +97,17 @@ TEST(NaturalLog, AgreesWithTheCLibraryOverRandomArguments) {
 // Along runs of neighbouring arguments across the borders where the computation
 // changes its reduction, the logarithm never decreases.
 TEST(NaturalLog, IsMonotoneAcrossReductionBorders) {
-  const double borders[] = {1.0, 0x1.01p+0, 0x1.fcp-1, 0x1.03p+0, 0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp+0,
-                            0x1.5p+0, 0x1.b3p-1, 2.0, 0.5, std::numeric_limits<double>::min()};
+  const double borders[] = {1.0,
+                            0x1.01p+0,
+                            0x1.fcp-1,
+                            0x1.03p+0,
+                            0x1.6a09e667f3bcdp-1,
+                            0x1.6a09e667f3bcdp+0,
+                            0x1.5p+0,
+                            0x1.b3p-1,
+                            2.0,
+                            0.5,
+                            std::numeric_limits<double>::min()};
   for (double border : borders) {
     double x = border;
     for (int i = 0; i < 64; ++i) x = std::nextafter(x, 0.0);

@@ -48,8 +48,10 @@ TEST(SumBounds, HoldTheSumInEitherOrder) {
   } kinds[] = {
       {"rsi-like", [&] { return random.uniform() * 100; }},
       {"zeros and ones", [&] { return random.uniform() < 0.5 ? 0.0 : 1.0; }},
-      {"magnitudes far apart", [&] { return std::ldexp(random.uniform(), static_cast<int>(random.uniform() * 200) - 100); }},
-      {"subnormal and tiny", [&] { return std::ldexp(random.uniform(), -1074 + static_cast<int>(random.uniform() * 60)); }},
+      {"magnitudes far apart",
+       [&] { return std::ldexp(random.uniform(), static_cast<int>(random.uniform() * 200) - 100); }},
+      {"subnormal and tiny",
+       [&] { return std::ldexp(random.uniform(), -1074 + static_cast<int>(random.uniform() * 60)); }},
       {"near overflow", [&] { return random.uniform() * 1e306; }},
       {"a rare NaN", [&] { return random.uniform() < 0.02 ? std::nan("") : random.uniform() * 100; }},
       {"a rare infinity", [&] { return random.uniform() < 0.02 ? kInf : random.uniform() * 100; }},

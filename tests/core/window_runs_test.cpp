@@ -56,12 +56,13 @@ void expectSameBits(const R& r, int n, const char* what, int pushes) {
                  {"lowest", r.lowest(n), testing::windowLowest(v, n)},
                  {"weightedAverage", r.weightedAverage(n), plainWeightedAverage(v, n)}};
   for (const auto& c : results)
-    EXPECT_EQ(bits(c.got), bits(c.want)) << c.name << " of " << what << ", capacity " << r.capacity() << ", "
-                                         << pushes << " pushes, window " << n << ": " << c.got << " vs " << c.want;
+    EXPECT_EQ(bits(c.got), bits(c.want)) << c.name << " of " << what << ", capacity " << r.capacity() << ", " << pushes
+                                         << " pushes, window " << n << ": " << c.got << " vs " << c.want;
   if (n >= 1) {
     const double fromNewest = r.weightedTotalFrom(r.at(0), n) / r.weightsOf(n);
     EXPECT_EQ(bits(fromNewest), bits(plainWeightedAverage(v, n)))
-        << "weightedTotalFrom of " << what << ", capacity " << r.capacity() << ", " << pushes << " pushes, window " << n;
+        << "weightedTotalFrom of " << what << ", capacity " << r.capacity() << ", " << pushes << " pushes, window "
+        << n;
   }
 }
 
@@ -161,8 +162,10 @@ TEST(WindowRuns, PairedWalksMatchEachRingAlone) {
             const struct {
               const char* name;
               double got, want;
-            } results[] = {{"highest", high, a.highest(n)}, {"lowest", low, b.lowest(n)},
-                           {"sum", sumA, a.sum(n)}, {"other sum", sumB, b.sum(n)}};
+            } results[] = {{"highest", high, a.highest(n)},
+                           {"lowest", low, b.lowest(n)},
+                           {"sum", sumA, a.sum(n)},
+                           {"other sum", sumB, b.sum(n)}};
             for (const auto& c : results)
               EXPECT_EQ(bits(c.got), bits(c.want)) << c.name << " of " << seq.name << ", capacity " << capacity
                                                    << ", lead " << lead << ", " << pushes << " pushes, window " << n;

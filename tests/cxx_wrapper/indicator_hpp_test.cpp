@@ -18,10 +18,8 @@ struct Bar {
 
 // Distinct values in every field, two dates, an update of the newest bar.
 const std::vector<Bar> kBars = {
-    {1, 20240102, 930, 187.2, 188.4, 186.9, 188.0, 5e5, 4e5},
-    {2, 20240102, 931, 188.0, 188.9, 187.1, 187.6, 2e5, 3e5},
-    {3, 20240103, 930, 188.1, 189.0, 187.5, 188.7, 6e5, 3e5},
-    {3, 20240103, 930, 188.1, 189.4, 187.5, 189.2, 7e5, 3e5},
+    {1, 20240102, 930, 187.2, 188.4, 186.9, 188.0, 5e5, 4e5}, {2, 20240102, 931, 188.0, 188.9, 187.1, 187.6, 2e5, 3e5},
+    {3, 20240103, 930, 188.1, 189.0, 187.5, 188.7, 6e5, 3e5}, {3, 20240103, 930, 188.1, 189.4, 187.5, 189.2, 7e5, 3e5},
     {4, 20240103, 931, 189.2, 190.1, 188.8, 189.9, 1e5, 2e5},
 };
 
@@ -47,8 +45,8 @@ TEST(CxxIndicator, CallsForwardToTheCFunctions) {
     double value;
     int lastOutput;
   };
-  for (const Case& c : {Case{"STATICPCL", 0, 0, 9}, Case{"COMBO", 0, 3, 3}, Case{"VOLDELTA", 0, 2, 1},
-                        Case{"MARKETMAP", 0, 7, 110}}) {
+  for (const Case& c :
+       {Case{"STATICPCL", 0, 0, 9}, Case{"COMBO", 0, 3, 3}, Case{"VOLDELTA", 0, 2, 1}, Case{"MARKETMAP", 0, 7, 110}}) {
     SCOPED_TRACE(c.key);
     const qvrindicators::Indicator ind(c.key, "AAPL");
     const int id = QVR_IndicatorInit("test", c.key, "AAPL");
@@ -59,14 +57,13 @@ TEST(CxxIndicator, CallsForwardToTheCFunctions) {
       const Bar& b = kBars[i];
       // The first bar is stored without a calculation on both instances.
       if (i == 0) {
-        EXPECT_EQ(ind.setBarNoCalc(b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2),
-                  QVR_IndicatorSetBarNoCalc(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1,
-                                            b.volume2));
+        EXPECT_EQ(
+            ind.setBarNoCalc(b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2),
+            QVR_IndicatorSetBarNoCalc(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2));
         continue;
       }
       EXPECT_EQ(ind.setBar(b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2),
-                QVR_IndicatorSetBar(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1,
-                                    b.volume2));
+                QVR_IndicatorSetBar(id, b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2));
       const std::vector<double> all = ind.values(0, c.lastOutput);
       ASSERT_EQ(all.size(), static_cast<size_t>(c.lastOutput + 1));
       for (int k = 0; k <= c.lastOutput; ++k) {

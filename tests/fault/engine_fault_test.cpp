@@ -52,8 +52,8 @@ struct Call {
     job.codeBytes = 4;
     job.groupCount = groups;
     job.positions = kRows;
-    job.bars = {nullptr, date.data(), time.data(), nullptr, open.data(), high.data(), low.data(), close.data(),
-                volume.data(), volume.data()};
+    job.bars = {nullptr,     date.data(), time.data(),  nullptr,       open.data(),
+                high.data(), low.data(),  close.data(), volume.data(), volume.data()};
     job.calls = 2;
     job.inOrder = 1;
     job.tallied = 1;

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 200) {
     const std::string_view target = whole.target();
     check(!target.empty() && line.starts_with("GET ") && line.substr(4, target.size()) == target &&
-          line.substr(4 + target.size()).starts_with(" HTTP/1.") && target.find_first_of(" \r\n") == std::string_view::npos);
+          line.substr(4 + target.size()).starts_with(" HTTP/1.") &&
+          target.find_first_of(" \r\n") == std::string_view::npos);
     std::string_view again;
     check(checkRequestLine(line, again) == 200 && again == target);
   } else {

@@ -98,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int time = anyInt(in, 0, 2400);
         double o = anyDouble(in), h = anyDouble(in), l = anyDouble(in), c = anyDouble(in);
         double v1 = anyDouble(in), v2 = anyDouble(in);
-        if (in.ConsumeBool()) (void)QVR_IndicatorSetBar(id, bar, date, time, o, h, l, c, v1, v2);
-        else (void)QVR_IndicatorSetBarNoCalc(id, bar, date, time, o, h, l, c, v1, v2);
+        if (in.ConsumeBool())
+          (void)QVR_IndicatorSetBar(id, bar, date, time, o, h, l, c, v1, v2);
+        else
+          (void)QVR_IndicatorSetBarNoCalc(id, bar, date, time, o, h, l, c, v1, v2);
         break;
       }
       case 5:
-      case 6:
-        (void)QVR_IndicatorSetParameter(id, anyInt(in, -2, 20), anyDouble(in));
-        break;
+      case 6: (void)QVR_IndicatorSetParameter(id, anyInt(in, -2, 20), anyDouble(in)); break;
       case 7: {
         const int first = anyInt(in, -5, 720);
         const int count = in.ConsumeIntegralInRange<int>(1, 64);

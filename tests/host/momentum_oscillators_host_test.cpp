@@ -159,8 +159,8 @@ TEST_P(MomentumOscillators, ComboOutOfRangeWindowsActAsTheNearestValidLength) {
     double value;
     int acts;
   };
-  for (const Case c : {Case{2147483647.0, 100}, Case{1e308, 1}, Case{-1e308, 1}, Case{nan, 1}, Case{0, 1},
-                       Case{-5, 1}, Case{101, 100}}) {
+  for (const Case c : {Case{2147483647.0, 100}, Case{1e308, 1}, Case{-1e308, 1}, Case{nan, 1}, Case{0, 1}, Case{-5, 1},
+                       Case{101, 100}}) {
     for (int index : {4, 7}) {
       const int odd = create("COMBO"), valid = create("COMBO");
       lib().setParameter(odd, index, c.value);

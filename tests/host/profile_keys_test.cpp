@@ -37,7 +37,7 @@ class ProfileKeys : public EachBuild {
   }
   int setBar(int id, int n, const Bar& b, bool calculate = true) const {
     return (calculate ? lib().setBar : lib().setBarNoCalc)(id, n, 20240101, 930, b.open, b.high, b.low, b.close,
-                                                        b.volume1, b.volume2);
+                                                           b.volume1, b.volume2);
   }
   void setParameters(int id, std::initializer_list<std::pair<int, double>> params) const {
     for (auto [index, value] : params) EXPECT_EQ(lib().setParameter(id, index, value), 1);
@@ -65,7 +65,6 @@ class ProfileKeys : public EachBuild {
     }
   }
   double mark(int id, int j) const { return lib().value(id, 500 + j); }
-
 };
 
 TEST_P(ProfileKeys, DefaultProfileOfOneBar) {
@@ -200,8 +199,8 @@ TEST_P(ProfileKeys, UpdatesAndOlderBarsKeepTheOutputs) {
 // answers and the marks stay 0, 1 or 2; MARKETMAP, which builds on every new bar,
 // keeps its end marks in place.
 TEST_P(ProfileKeys, HostileInputs) {
-  const Bar hostile[] = {{kNan, kNan, kNan, kNan, kNan, kNan},   {1.0, kInf, -kInf, 1.0, 1.0, 1.0},
-                         {1e300, 1e300, -1e300, 1e300, 1e300, 1e300}, {5.0, 1.0, 9.0, 5.0, kInf, 0.0},
+  const Bar hostile[] = {{kNan, kNan, kNan, kNan, kNan, kNan},           {1.0, kInf, -kInf, 1.0, 1.0, 1.0},
+                         {1e300, 1e300, -1e300, 1e300, 1e300, 1e300},    {5.0, 1.0, 9.0, 5.0, kInf, 0.0},
                          {1.7e308, 1.7e308, -1.7e308, 0.0, -kInf, kInf}, {2.0, 3.0, 1.0, 2.0, -5.0, 0.0}};
   const double params[] = {kNan, kInf, -kInf, 1e308, -1e308, 0.0, 199.0, 299.0, 19.0};
   for (const char* key : {"MARKETMAP", "SWINGMAP"}) {

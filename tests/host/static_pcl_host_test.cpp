@@ -53,10 +53,10 @@ TEST_P(StaticPclHost, TheDayRangeRestartsFromTheFirstBarOfTheDay) {
 TEST_P(StaticPclHost, OnlyTheFirstFeedOfABarEntersTheRange) {
   bar(1, 20200101, 10, 10, 10, 10);
   bar(2, 20200102, 10, 11, 9, 10);
-  bar(2, 20200102, 10, 50, 1, 10);            // update with a wider range: ignored by the range
-  bar(3, 20200102, 10, 30, 2, 10, false);     // stored without calculation: never in the range
+  bar(2, 20200102, 10, 50, 1, 10);         // update with a wider range: ignored by the range
+  bar(3, 20200102, 10, 30, 2, 10, false);  // stored without calculation: never in the range
   bar(4, 20200102, 10, 10.5, 9.5, 10);
-  bar(3, 20200102, 10, 99, 0.1, 10);          // an older bar number: nothing stored
+  bar(3, 20200102, 10, 99, 0.1, 10);  // an older bar number: nothing stored
   bar(5, 20200103, 10, 10, 10, 10);
   EXPECT_EQ(level(3), (9.0 + 11.0 + 10.0) / 3);
   EXPECT_EQ(level(8), level(3) + 11.0 - 9.0);

@@ -67,10 +67,12 @@ TEST(BarsCsv, VolumeSplitByCloseLocation) {
 }
 
 TEST(BarsCsv, ColumnsInAnyOrderWithBomAndBlanks) {
-  const ReadResult r = readAll("\xEF\xBB\xBF" "close, open ,high,low,volume2,volume1,time,date\r\n"
-                               "4,1,5,0.5,7,6,930,20240102\r\n"
-                               "\n"
-                               " +4.5 ,2,6,1,0,1e3,931,20240102\n");
+  const ReadResult r = readAll(
+      "\xEF\xBB\xBF"
+      "close, open ,high,low,volume2,volume1,time,date\r\n"
+      "4,1,5,0.5,7,6,930,20240102\r\n"
+      "\n"
+      " +4.5 ,2,6,1,0,1e3,931,20240102\n");
   ASSERT_TRUE(r.headerOk) << r.error;
   EXPECT_EQ(r.error, "");
   ASSERT_EQ(r.bars.size(), 2u);

@@ -13,7 +13,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 HostBar bar(double open, double high, double low, double close, double volume1 = 1, double volume2 = 1,
-           int date = 20240102, int time = 930) {
+            int date = 20240102, int time = 930) {
   HostBar b;
   b.date = date;
   b.time = time;
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SuspectBars, ReportsEachKindOnceWithItsFirstPlaceAndCount) {
   SuspectBars s;
   const std::vector<HostBar> bars = {
-      bar(10, 11, 9, 10, 1, 1, 20240102, 931), bar(10, 11, 9, kNaN, 1, 1, 20240102, 930),
-      bar(10, 9, 11, 10, -1, 1, 20240102, 932), bar(10, 11, 9, 10, 1, -2, 20240102, 933),
+      bar(10, 11, 9, 10, 1, 1, 20240102, 931),   bar(10, 11, 9, kNaN, 1, 1, 20240102, 930),
+      bar(10, 9, 11, 10, -1, 1, 20240102, 932),  bar(10, 11, 9, 10, 1, -2, 20240102, 933),
       bar(10, 11, 9, kInf, 1, 1, 20240102, 934),
   };
   for (size_t i = 0; i < bars.size(); ++i) s.check(bars[i], "bars.csv:" + std::to_string(i + 2));
@@ -104,10 +104,8 @@ TEST(SuspectBars, BarNumbersTheFeedDrops) {
     std::vector<int> numbers;
     std::vector<bool> dropped;
   } cases[] = {
-      {{1, 2, 3}, {false, false, false}},
-      {{0, 0, 1}, {false, false, false}},
-      {{-5, -4, 1}, {true, true, false}},
-      {{5, 3, 5, 4, 9, 6}, {false, true, false, true, false, true}},
+      {{1, 2, 3}, {false, false, false}},          {{0, 0, 1}, {false, false, false}},
+      {{-5, -4, 1}, {true, true, false}},          {{5, 3, 5, 4, 9, 6}, {false, true, false, true, false, true}},
       {{2, 2, 2, 1}, {false, false, false, true}},
   };
   for (const auto& c : cases) {

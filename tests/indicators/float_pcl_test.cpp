@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "core/catalog.h"
-#include "swing_bars.h"
 #include "output_view.h"
+#include "swing_bars.h"
 
 namespace qvr {
 namespace {
@@ -65,7 +65,7 @@ TEST_P(FloatPCLLevels, EachSwingEventPublishesTheRangeItCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, FloatPCLLevels,
                          ::testing::Values(LevelCase{5, 1}, LevelCase{5, 2}, LevelCase{5, 3}, LevelCase{9, 1},
-                                         LevelCase{1, 1}, LevelCase{14, 3}));
+                                           LevelCase{1, 1}, LevelCase{14, 3}));
 
 TEST(FloatPCL, HigherSignalLevelsEndFewerRanges) {
   const std::vector<Bar> bars = randomWalk(21, 4000);
@@ -116,7 +116,8 @@ TEST(FloatPCL, NewLengthRestartsTheDetectorOnly) {
 
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(FloatPCL, EveryReadIsThePlainReadingOfTheMembers) {
-  testing::expectReadsMatch<FloatPCL>([](const FloatPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); }, {{0, 2}});
+  testing::expectReadsMatch<FloatPCL>([](const FloatPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); },
+                                      {{0, 2}});
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "components/price_profile.h"
-#include "profile_feed.h"
 #include "output_view.h"
+#include "profile_feed.h"
 
 namespace qvr {
 namespace {
@@ -148,9 +148,9 @@ TEST(MarketMap, ParametersComeFromTheCatalogRows) {
     double value;
     int32_t bucketCount, firstOffset, lastOffset;  // after reset and this one call
   } cases[] = {
-      {0, 0.0, 1, 0, 0},      {0, 500.0, 199, 0, 0}, {0, 12.9, 12, 0, 0},  {0, kNan, 1, 0, 0},
-      {0, -kInf, 1, 0, 0},    {1, -5.0, 100, 0, 0},  {1, 1e300, 100, 0, 0}, {1, 299.9, 100, 299, 0},
-      {2, 1000.0, 100, 0, 299}, {2, 7.5, 100, 0, 7}, {-1, 50.0, 100, 0, 0}, {3, 50.0, 100, 0, 0},
+      {0, 0.0, 1, 0, 0},        {0, 500.0, 199, 0, 0}, {0, 12.9, 12, 0, 0},   {0, kNan, 1, 0, 0},
+      {0, -kInf, 1, 0, 0},      {1, -5.0, 100, 0, 0},  {1, 1e300, 100, 0, 0}, {1, 299.9, 100, 299, 0},
+      {2, 1000.0, 100, 0, 299}, {2, 7.5, 100, 0, 7},   {-1, 50.0, 100, 0, 0}, {3, 50.0, 100, 0, 0},
       {100, 50.0, 100, 0, 0},
   };
   for (const Case& c : cases) {
@@ -165,8 +165,8 @@ TEST(MarketMap, ParametersComeFromTheCatalogRows) {
 // Hostile bars over the widest window: defined results, marks only 0, 1 or 2,
 // and the two end marks in place.
 TEST_F(MarketMapTest, HostileBarsOverTheWidestWindow) {
-  const Bar hostile[] = {{kNan, 5.0, 1.0},     {1.0, kNan, 1.0},      {kNan, kNan, kNan}, {-kInf, kInf, 1.0},
-                         {1e300, -1e300, 1.0}, {-1e300, 1e300, 2.0},  {5.0, 1.0, kInf},   {2.0, 3.0, -kInf},
+  const Bar hostile[] = {{kNan, 5.0, 1.0},        {1.0, kNan, 1.0},          {kNan, kNan, kNan}, {-kInf, kInf, 1.0},
+                         {1e300, -1e300, 1.0},    {-1e300, 1e300, 2.0},      {5.0, 1.0, kInf},   {2.0, 3.0, -kInf},
                          {1.7e308, 1.7e308, 1.0}, {-1.7e308, -1.7e308, 1.0}, {4.0, 6.0, kNan}};
   map.setParameter(0, 199);
   map.setParameter(1, 0);
@@ -188,7 +188,8 @@ TEST_F(MarketMapTest, HostileBarsOverTheWidestWindow) {
 
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(MarketMap, EveryReadIsThePlainReadingOfTheMembers) {
-  testing::expectReadsMatch<MarketMap>([](const MarketMap& x, int i) { return testing::profile(x.profile, i); }, {{2, 40}});
+  testing::expectReadsMatch<MarketMap>([](const MarketMap& x, int i) { return testing::profile(x.profile, i); },
+                                       {{2, 40}});
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ inline double profile(const ProfileMap& p, int i) {
 template <typename T>
 void expectReadsMatch(std::function<double(const T&, int)> plain, std::initializer_list<std::pair<int, double>> setup) {
   const auto ind = created<T>();
-  const int probes[] = {INT_MIN, -700, -1, 0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 15, 16, 17, 22, 23, 99, 100, 101, 197, 298,
-                        299, 300, 499, 500, 501, 698, 699, 700, 1000, INT_MAX};
+  const int probes[] = {INT_MIN, -700, -1,  0,   1,   2,   3,   4,   5,   7,   9,   10,  11,  15,  16,   17,     22,
+                        23,      99,   100, 101, 197, 298, 299, 300, 499, 500, 501, 698, 699, 700, 1000, INT_MAX};
   const auto readsMatch = [&](int call) -> ::testing::AssertionResult {
     for (int i : probes)
       if (std::bit_cast<uint64_t>(ind->value(i)) != std::bit_cast<uint64_t>(plain(*ind, i)))
-        return ::testing::AssertionFailure() << "call " << call << ", output " << i << ": " << ind->value(i)
-                                             << " against " << plain(*ind, i);
+        return ::testing::AssertionFailure()
+               << "call " << call << ", output " << i << ": " << ind->value(i) << " against " << plain(*ind, i);
     return ::testing::AssertionSuccess();
   };
   ASSERT_TRUE(readsMatch(-2));  // as created
@@ -63,8 +63,7 @@ void expectReadsMatch(std::function<double(const T&, int)> plain, std::initializ
     } else {
       const int number = u < 0.6 ? ++bar : u < 0.95 ? bar : bar - 3;
       const int date = 20240101 + bar / 7;
-      ind->setBar({number, date, 930, b.open, b.high, b.low, b.close, 500.0 + call % 13, 400.0 + call % 7},
-                  u < 0.9);
+      ind->setBar({number, date, 930, b.open, b.high, b.low, b.close, 500.0 + call % 13, 400.0 + call % 7}, u < 0.9);
     }
     ASSERT_TRUE(readsMatch(call));
   }

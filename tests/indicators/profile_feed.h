@@ -18,9 +18,7 @@ struct ProfileBar {
 
 // Bars whose low, high and volume all differ, by bar number. The open and close
 // stay at 100, so a swing detector fed them never reports a swing.
-inline ProfileBar variedBar(int n) {
-  return {100.0 + n % 7 - n * 0.01, 103.0 + n % 5 + n * 0.02, 10.0 + n % 11};
-}
+inline ProfileBar variedBar(int n) { return {100.0 + n % 7 - n * 0.01, 103.0 + n % 5 + n * 0.02, 10.0 + n % 11}; }
 
 template <typename T>
 struct Fed {

@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "support/bars.h"
-#include "support/ratio_scale_ends.h"
-#include "support/plain_window.h"
 #include "output_view.h"
+#include "support/bars.h"
+#include "support/plain_window.h"
+#include "support/ratio_scale_ends.h"
 
 namespace qvr {
 namespace {
@@ -121,8 +121,8 @@ TEST(Ratio, OnlyNewBarsAdvanceTheOscillator) {
   for (int bar = 1; bar <= 30; ++bar) feed(*r, bar, walk.next());
   const double ratio = r->value(0), signal = r->value(1), range = r->rangeSeries.at(0);
 
-  EXPECT_EQ(feed(*r, 30, {50, 500, 1, 499}), 0);  // update of the newest bar
-  EXPECT_EQ(feed(*r, 12, {50, 500, 1, 499}), 0);  // an older bar
+  EXPECT_EQ(feed(*r, 30, {50, 500, 1, 499}), 0);         // update of the newest bar
+  EXPECT_EQ(feed(*r, 12, {50, 500, 1, 499}), 0);         // an older bar
   EXPECT_EQ(feed(*r, 31, {50, 500, 1, 499}, false), 0);  // stored without calculation
   EXPECT_EQ(r->value(0), ratio);
   EXPECT_EQ(r->value(1), signal);
@@ -139,7 +139,9 @@ TEST(Ratio, OnlyNewBarsAdvanceTheOscillator) {
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(Ratio, EveryReadIsThePlainReadingOfTheMembers) {
   testing::expectReadsMatch<Ratio>(
-      [](const Ratio& x, int i) { return i == 0 ? x.ratioSeries.at(0) : i == 1 ? x.signal : 0.0; }, {});
+      [](const Ratio& x, int i) { return i == 0   ? x.ratioSeries.at(0)
+                                         : i == 1 ? x.signal
+                                                  : 0.0; }, {});
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "indicators/static_pcl.h"
+#include "output_view.h"
 #include "support/bars.h"
 #include "support/bits.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -54,7 +54,8 @@ TEST(StaticPCL, ANaNHighOrLowNeverEntersTheDayRange) {
 
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(StaticPCL, EveryReadIsThePlainReadingOfTheMembers) {
-  testing::expectReadsMatch<StaticPCL>([](const StaticPCL& x, int i) { return testing::pivots(x.levels, i, -1.0); }, {});
+  testing::expectReadsMatch<StaticPCL>([](const StaticPCL& x, int i) { return testing::pivots(x.levels, i, -1.0); },
+                                       {});
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "indicators/market_map.h"
+#include "output_view.h"
 #include "profile_feed.h"
 #include "swing_bars.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -217,11 +217,11 @@ TEST(SwingMap, ParametersComeFromTheCatalogRows) {
     int32_t SwingMap::*field;
     int32_t expected;
   } cases[] = {
-      {0, 0.0, &SwingMap::bucketCount, 1},   {0, 250.0, &SwingMap::bucketCount, 199},
-      {0, kNan, &SwingMap::bucketCount, 1},  {1, 25.0, &SwingMap::startSwing, 19},
-      {1, -1.0, &SwingMap::startSwing, 0},   {1, 3.9, &SwingMap::startSwing, 3},
-      {2, 19.5, &SwingMap::endSwing, 19},    {2, -1e300, &SwingMap::endSwing, 0},
-      {4, 0.0, &SwingMap::signalLevel, 1},   {4, 7.0, &SwingMap::signalLevel, 3},
+      {0, 0.0, &SwingMap::bucketCount, 1},  {0, 250.0, &SwingMap::bucketCount, 199},
+      {0, kNan, &SwingMap::bucketCount, 1}, {1, 25.0, &SwingMap::startSwing, 19},
+      {1, -1.0, &SwingMap::startSwing, 0},  {1, 3.9, &SwingMap::startSwing, 3},
+      {2, 19.5, &SwingMap::endSwing, 19},   {2, -1e300, &SwingMap::endSwing, 0},
+      {4, 0.0, &SwingMap::signalLevel, 1},  {4, 7.0, &SwingMap::signalLevel, 3},
       {4, 2.2, &SwingMap::signalLevel, 2},
   };
   for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 
 #include "core/catalog.h"
 #include "indicators/float_pcl.h"
-#include "swing_bars.h"
 #include "output_view.h"
+#include "swing_bars.h"
 
 namespace qvr {
 namespace {
@@ -120,7 +120,7 @@ TEST_P(SwingPCLSegments, LevelsSpanTheNewestClosedRanges) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, SwingPCLSegments,
                          ::testing::Values(SegmentCase{1, 1}, SegmentCase{2, 2}, SegmentCase{3, 3}, SegmentCase{10, 10},
-                                         SegmentCase{1, 10}, SegmentCase{10, 1}, SegmentCase{4, 7}));
+                                           SegmentCase{1, 10}, SegmentCase{10, 1}, SegmentCase{4, 7}));
 
 TEST(SwingPCL, ThreeSegmentsTakeTheirHighestHighAndLowestLow) {
   std::vector<Bar> bars = randomWalk(12, 2000);
@@ -157,7 +157,8 @@ TEST(SwingPCL, OnlyTheTenNewestRangesAreKept) {
 
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(SwingPCL, EveryReadIsThePlainReadingOfTheMembers) {
-  testing::expectReadsMatch<SwingPCL>([](const SwingPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); }, {{0, 2}, {2, 3}});
+  testing::expectReadsMatch<SwingPCL>([](const SwingPCL& x, int i) { return testing::pivots(x.levels, i, 0.0); },
+                                      {{0, 2}, {2, 3}});
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "output_view.h"
 #include "support/value_area.h"
 #include "swing_bars.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -83,7 +83,7 @@ TEST_P(SwingRSIProfile, EachQualifyingSignalPublishesTheValueAreaOfTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, SwingRSIProfile,
                          ::testing::Values(ProfileCase{5, 1, 10}, ProfileCase{3, 3, 25}, ProfileCase{8, 2, 1},
-                                         ProfileCase{5, 1, 299}, ProfileCase{1, 1, 10}));
+                                           ProfileCase{5, 1, 299}, ProfileCase{1, 1, 10}));
 
 TEST(SwingRSI, UpdatesOfTheNewestBarAreNotSeen) {
   const std::vector<Bar> bars = randomWalk(11, 400);
@@ -122,8 +122,7 @@ TEST(SwingRSI, ANewSwingLengthRestartsTheDetectorAndKeepsTheOutputs) {
   Profile expected = kept;
   for (size_t i = 300; i < bars.size(); ++i) {
     feedWithVolume(*s, i, bars[i]);
-    if (std::abs(reference.update(bars[i].open, bars[i].close)) >= 1)
-      expected = valueAreaOf(*s, 10);
+    if (std::abs(reference.update(bars[i].open, bars[i].close)) >= 1) expected = valueAreaOf(*s, 10);
     ASSERT_EQ(outputs(*s), expected) << "bar " << i;
   }
 }

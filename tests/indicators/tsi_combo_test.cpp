@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
+#include "output_view.h"
 #include "support/bars.h"
 #include "support/plain_window.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -94,8 +94,8 @@ class ComboMatchesItsParts : public ::testing::TestWithParam<Settings> {};
 TEST_P(ComboMatchesItsParts, EveryNewBar) {
   const Settings s = GetParam();
   const auto c = testing::created<TSICombo>();
-  const double values[] = {double(s.first), double(s.second), double(s.third), double(s.signal),
-                           double(s.squeeze), s.band, s.channel, double(s.walk)};
+  const double values[] = {double(s.first),   double(s.second), double(s.third), double(s.signal),
+                           double(s.squeeze), s.band,           s.channel,       double(s.walk)};
   for (int i = 0; i < 8; ++i) c->setParameter(i, values[i]);
   TsiCalculator tsi;
   tsi.configure(s.first, s.second, s.third, s.signal);
@@ -124,13 +124,11 @@ TEST_P(ComboMatchesItsParts, EveryNewBar) {
   EXPECT_GT(flags, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ComboMatchesItsParts,
-                         ::testing::Values(Settings{25, 10, 1, 5, 10, 30, 2.0, 1.5, 30},
-                                           Settings{5, 3, 2, 3, 20, 10, 1.0, 1.5, 25},
-                                           Settings{13, 8, 1, 1, 100, 100, 2.0, 2.5, 4},
-                                           Settings{2, 2, 2, 2, 1, 1, 2.0, 1.5, 10},
-                                           Settings{25, 10, 1, 5, 10, 3, 2.0, 1.5, 8},
-                                           Settings{4, 3, 1, 2, 7, 5, 1.5, 1.0, 60}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ComboMatchesItsParts,
+    ::testing::Values(Settings{25, 10, 1, 5, 10, 30, 2.0, 1.5, 30}, Settings{5, 3, 2, 3, 20, 10, 1.0, 1.5, 25},
+                      Settings{13, 8, 1, 1, 100, 100, 2.0, 2.5, 4}, Settings{2, 2, 2, 2, 1, 1, 2.0, 1.5, 10},
+                      Settings{25, 10, 1, 5, 10, 3, 2.0, 1.5, 8}, Settings{4, 3, 1, 2, 7, 5, 1.5, 1.0, 60}));
 
 // Quiet bars around 100, then two wide bars in the given direction.
 std::vector<Bar> breakout(double direction) {
@@ -252,8 +250,8 @@ TEST(TSICombo, OutOfRangeWindowsActAsTheNearestValidLength) {
     int acts;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Case c : {Case{0, 1}, Case{-7, 1}, Case{nan, 1}, Case{-1e308, 1}, Case{101, 100},
-                       Case{1e9, 100}, Case{2147483647.0, 100}, Case{1e308, 1}}) {
+  for (const Case c : {Case{0, 1}, Case{-7, 1}, Case{nan, 1}, Case{-1e308, 1}, Case{101, 100}, Case{1e9, 100},
+                       Case{2147483647.0, 100}, Case{1e308, 1}}) {
     for (int index : {4, 7}) {
       const auto odd = testing::created<TSICombo>(), valid = testing::created<TSICombo>();
       odd->setParameter(index, c.value);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
+#include "output_view.h"
 #include "set_parameters.h"
 #include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -178,7 +178,8 @@ TEST_F(VDVRSumTest, DayChangeHiddenBySkippedBarsStartsNoPeriod) {
 
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(VDVRSum, EveryReadIsThePlainReadingOfTheMembers) {
-  testing::expectReadsMatch<VDVRSum>([](const VDVRSum& x, int) { return x.result; }, {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}});
+  testing::expectReadsMatch<VDVRSum>([](const VDVRSum& x, int) { return x.result; },
+                                     {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}});
 }
 
 }  // namespace

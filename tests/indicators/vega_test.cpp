@@ -119,10 +119,10 @@ struct LevelCase {
 // Stops for U 110, Lo 90 (width 20) and the rules of both level modes.
 TEST(Vega, LevelsFollowTheValueAreaAndTheLevelMode) {
   const LevelCase cases[] = {
-      {110, 90, 1.0, 0.25, 1, 90, 110},   {110, 90, 3.0, 0.25, 1, 50, 150},  {110, 90, -3.0, 0.25, 1, 170, 30},
-      {110, 90, 0.5, -3.0, 1, 100, 100},  {110, 90, 1.0, 0.25, 0, 150, 50},  {110, 90, -3.0, 0.25, 0, 170, 30},
-      {110, 90, 0.0, 0.25, 0, 150, 50},   {110, 90, 2.0, 1.5, 0, 150, 50},   {110, 90, -1.0, 0.25, 0, 150, 50},
-      {110, 90, -2.5, 0.25, 0, 160, 40},  {90, 110, 1.0, 0.25, 1, 70, 130},  {0, 0, 1.0, 0.25, 1, 0, 0},
+      {110, 90, 1.0, 0.25, 1, 90, 110},  {110, 90, 3.0, 0.25, 1, 50, 150}, {110, 90, -3.0, 0.25, 1, 170, 30},
+      {110, 90, 0.5, -3.0, 1, 100, 100}, {110, 90, 1.0, 0.25, 0, 150, 50}, {110, 90, -3.0, 0.25, 0, 170, 30},
+      {110, 90, 0.0, 0.25, 0, 150, 50},  {110, 90, 2.0, 1.5, 0, 150, 50},  {110, 90, -1.0, 0.25, 0, 150, 50},
+      {110, 90, -2.5, 0.25, 0, 160, 40}, {90, 110, 1.0, 0.25, 1, 70, 130}, {0, 0, 1.0, 0.25, 1, 0, 0},
       {0, 0, 1.0, 0.25, 0, 0, 0},
   };
   for (const LevelCase& c : cases) {
@@ -266,17 +266,26 @@ TEST(Vega, HostileBarsAndParametersAreCalculated) {
 }
 
 double vegaTracker(const VegaPositionTracker& t, int i) {
-  const double named[] = {t.longExitPrice, t.shortExitPrice, t.longEntryPrice, t.stopOutput, t.shortEntryPrice,
-                          t.barHigh,       t.barLow,         t.targetOutput,   static_cast<double>(t.stateCode),
-                          static_cast<double>(t.stateCodeCopy), static_cast<double>(t.entrySignal),
-                          static_cast<double>(t.managed),       static_cast<double>(t.managedCopy)};
+  const double named[] = {t.longExitPrice,
+                          t.shortExitPrice,
+                          t.longEntryPrice,
+                          t.stopOutput,
+                          t.shortEntryPrice,
+                          t.barHigh,
+                          t.barLow,
+                          t.targetOutput,
+                          static_cast<double>(t.stateCode),
+                          static_cast<double>(t.stateCodeCopy),
+                          static_cast<double>(t.entrySignal),
+                          static_cast<double>(t.managed),
+                          static_cast<double>(t.managedCopy)};
   return i >= 4 && i <= 16 ? named[i - 4] : 0.0;
 }
 
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(Vega, EveryReadIsThePlainReadingOfTheMembers) {
   testing::expectReadsMatch<Vega>([](const Vega& x, int i) { return i == 2 ? x.output2 : vegaTracker(x.tracker, i); },
-                         {{6, 1}, {7, 1}, {1, 3}, {0, 1}});
+                                  {{6, 1}, {7, 1}, {1, 3}, {0, 1}});
 }
 
 }  // namespace

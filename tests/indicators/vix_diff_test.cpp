@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
+#include "output_view.h"
 #include "set_parameters.h"
 #include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -161,7 +161,9 @@ TEST_F(VixDiffTest, MomentumHeldOnIntradayButNotOnDailyBars) {
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(VixDiff, EveryReadIsThePlainReadingOfTheMembers) {
   testing::expectReadsMatch<VixDiff>(
-      [](const VixDiff& x, int i) { return i == 0 ? x.oscillator : i == 1 ? x.signalValue : 0.0; },
+      [](const VixDiff& x, int i) { return i == 0   ? x.oscillator
+                                           : i == 1 ? x.signalValue
+                                                    : 0.0; },
       {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}});
 }
 

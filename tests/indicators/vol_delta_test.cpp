@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "output_view.h"
 #include "set_parameters.h"
 #include "support/bars.h"
 #include "volume_oscillator_scenarios.h"
-#include "output_view.h"
 
 namespace qvr {
 namespace {
@@ -74,7 +74,9 @@ TEST_F(VolDeltaTest, ParameterChangesDoNotRestartTheEma) {
 // Every read of value(index) is the plain reading of the members the output comes from.
 TEST(VolDelta, EveryReadIsThePlainReadingOfTheMembers) {
   testing::expectReadsMatch<VolDelta>(
-      [](const VolDelta& x, int i) { return i == 0 ? x.upVolume : i == 1 ? x.downVolume : 0.0; }, {});
+      [](const VolDelta& x, int i) { return i == 0   ? x.upVolume
+                                            : i == 1 ? x.downVolume
+                                                     : 0.0; }, {});
 }
 
 }  // namespace

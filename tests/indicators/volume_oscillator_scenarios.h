@@ -35,6 +35,7 @@ inline constexpr VdvrsStep kVdvrsBalance[] = {
 struct MidStep {
   double mid, oscillator, signal;
 };
-inline constexpr MidStep kVixDiffMidpoint[] = {{10, 0.0, 0.0}, {20, -1.0, -0.5}, {15, 0.75, -0.125}, {30, -1.25, -0.25}};
+inline constexpr MidStep kVixDiffMidpoint[] = {
+    {10, 0.0, 0.0}, {20, -1.0, -0.5}, {15, 0.75, -0.125}, {30, -1.25, -0.25}};
 
 }  // namespace qvr::scenarios

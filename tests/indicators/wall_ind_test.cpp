@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "core/catalog.h"
-#include "swing_bars.h"
 #include "output_view.h"
+#include "swing_bars.h"
 
 namespace qvr {
 namespace {
@@ -66,7 +66,8 @@ TEST_P(WallIndWide, WideWallIsStoredButHidden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, WallIndWide,
-                         ::testing::Values(WideCase{"percent_of_close", 10, 20000.0 / 9}, WideCase{"zero_close", 0, 200.0 / 9}),
+                         ::testing::Values(WideCase{"percent_of_close", 10, 20000.0 / 9},
+                                           WideCase{"zero_close", 0, 200.0 / 9}),
                          [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 // The pivots, the mean deviation and the score are evaluated with the grouping
@@ -132,10 +133,10 @@ TEST(WallInd, ParametersFollowTheirRules) {
     double limit;
   };
   const Case cases[] = {
-      {0, 1, 1, 5, 1, 10},      {0, 1.5, 1, 5, 1, 10},   {0, 2, 0, 5, 1, 10},   {0, -1, 0, 5, 1, 10},
-      {0, 0.99, 0, 5, 1, 10},   {0, kNaN, 0, 5, 1, 10},  {0, 1e10, 0, 5, 1, 10}, {1, 1000, 0, 299, 1, 10},
-      {1, 0, 0, 1, 1, 10},      {2, 7, 0, 5, 3, 10},     {2, 0.5, 0, 5, 1, 10}, {3, -5, 0, 5, 1, -5},
-      {3, 1e308, 0, 5, 1, 1e308}, {4, 1, 0, 5, 1, 10},   {-1, 1, 0, 5, 1, 10},
+      {0, 1, 1, 5, 1, 10},        {0, 1.5, 1, 5, 1, 10},  {0, 2, 0, 5, 1, 10},    {0, -1, 0, 5, 1, 10},
+      {0, 0.99, 0, 5, 1, 10},     {0, kNaN, 0, 5, 1, 10}, {0, 1e10, 0, 5, 1, 10}, {1, 1000, 0, 299, 1, 10},
+      {1, 0, 0, 1, 1, 10},        {2, 7, 0, 5, 3, 10},    {2, 0.5, 0, 5, 1, 10},  {3, -5, 0, 5, 1, -5},
+      {3, 1e308, 0, 5, 1, 1e308}, {4, 1, 0, 5, 1, 10},    {-1, 1, 0, 5, 1, 10},
   };
   for (const Case& c : cases) {
     const auto w = testing::created<WallInd>();

@@ -21,8 +21,8 @@ TEST(BoxDownloadDeadline, TakesWholeMillisecondsFromOneTo600000) {
 }
 
 TEST(BoxDownloadDeadline, AnythingElseIsTheDefault) {
-  for (const char* setting : {"", "0", "600001", "99999999999999999999999", "-5", "+5", " 5", "5 ", "5ms", "1.5",
-                              "1e3", "0x10", "abc"}) {
+  for (const char* setting :
+       {"", "0", "600001", "99999999999999999999999", "-5", "+5", " 5", "5 ", "5ms", "1.5", "1e3", "0x10", "abc"}) {
     test::ScopedEnvironment set("QVR_BOX_DEADLINE_MS", setting);
     EXPECT_EQ(boxDownloadDeadline(), kDefaultBoxDeadline) << '"' << setting << '"';
   }

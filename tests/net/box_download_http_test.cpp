@@ -149,8 +149,8 @@ TEST(BoxDownloadHttp, ARefusedConnectionIsMinusThree) {
 }
 
 TEST(BoxDownloadHttp, FollowsARedirectAndReadsOnlyTheFinalBody) {
-  BoxTestServer server({reply(302, "0:0:0:0:9:9:9:9\n", "Location: /elsewhere/boxes.txt\r\n"),
-                        reply(200, "1:2:3:4\n")});
+  BoxTestServer server(
+      {reply(302, "0:0:0:0:9:9:9:9\n", "Location: /elsewhere/boxes.txt\r\n"), reply(200, "1:2:3:4\n")});
   FiveBoxes b;
   ASSERT_EQ(download(server.address(), b), kBoxDownloadDone);
   const auto requests = server.requests();
@@ -177,8 +177,8 @@ TEST(BoxDownloadHttp, FollowsAtMostFiveRedirects) {
 
 TEST(BoxDownloadHttp, FollowsRedirectsOnlyToPlainHttp) {
   BoxTestServer target({reply(200, "1:2:3:4\n")});
-  for (const std::string& location : {std::string("file:///etc/hostname"), "https://" + target.address() + "/",
-                                      "ftp://" + target.address() + "/"}) {
+  for (const std::string& location :
+       {std::string("file:///etc/hostname"), "https://" + target.address() + "/", "ftp://" + target.address() + "/"}) {
     BoxTestServer server({reply(302, "", "Location: " + location + "\r\n")});
     OneBox b;
     EXPECT_EQ(download(server.address(), b), kBoxUrlNotOpened) << location;
@@ -210,8 +210,7 @@ TEST(BoxDownloadHttp, AServerThatNeverAnswersIsMinusThreeAtTheDeadline) {
 TEST(BoxDownloadHttp, AConnectionThatIsNeverMadeIsMinusThreeAtTheDeadline) {
   test::UnreachablePort port;
   FiveBoxes b;
-  const auto waited =
-      timed([&] { EXPECT_EQ(download(port.address(), b, "ES", 1, kShortDeadline), kBoxUrlNotOpened); });
+  const auto waited = timed([&] { EXPECT_EQ(download(port.address(), b, "ES", 1, kShortDeadline), kBoxUrlNotOpened); });
   EXPECT_GE(waited, kShortDeadline - 20ms);
   EXPECT_LT(waited, kShortDeadline + 2s);
 }

@@ -95,8 +95,8 @@ TEST(DownloadBoxLevels, ReadsEveryPieceInReadsOfOneBufferAndClosesOnce) {
   EXPECT_EQ(downloadBoxLevels(client, "127.0.0.1:1", "ES", 1, b.slots()), kBoxDownloadDone);
   EXPECT_EQ(b.levels[0], (std::array<double, 3>{5, 6, 7}));
   EXPECT_EQ(b.markers[0], 8);
-  EXPECT_EQ(client.calls, (Calls{"openSession", "openUrl", "readPiece", "readPiece", "readPiece", "readPiece",
-                                 "close"}));
+  EXPECT_EQ(client.calls,
+            (Calls{"openSession", "openUrl", "readPiece", "readPiece", "readPiece", "readPiece", "close"}));
   for (int capacity : client.capacities) EXPECT_EQ(capacity, static_cast<int>(BoxReplyReader::kMaxLineLength));
 }
 

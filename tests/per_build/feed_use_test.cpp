@@ -43,7 +43,7 @@ TEST(FeedUse, EveryKeyGivesTheOutputsOfTheWholeFeed) {
       bar += bar % 50 == 20 || bar % 50 == 48 ? 3 : 1;
       const double volume1 = 100 + volumes.uniform() * 900, volume2 = volumes.uniform() * 500;
       BarInput in{bar, 20200102 + bar / 50, 930 + bar % 50, b.open, b.high, b.low, b.close, volume1, volume2};
-      const bool calculate = i % 7 != 3;  // now and then a bar stored without calculation
+      const bool calculate = i % 7 != 3;                               // now and then a bar stored without calculation
       for (int update = 0; update < (i % 4 == 0 ? 2 : 1); ++update) {  // every fourth bar sent twice
         if (update == 1) {
           in.close = (b.high + b.low) / 2;

@@ -34,24 +34,19 @@ double expectedStored(const ParamInfo& p, double v) {
   switch (p.rule) {
     case ParamRule::ClampInt:
       return !hasIntForm || t < p.low ? p.low : t > p.high ? p.high : t + 0.0;  // an int has no -0
-    case ParamRule::ZeroOrOne:
-      return hasIntForm && (t == 0 || t == 1) ? t + 0.0 : 0.0;
-    case ParamRule::TruncateOnly:
-      return hasIntForm ? t + 0.0 : static_cast<double>(INT_MIN);
-    case ParamRule::ClampDouble:
-      return v < p.low ? p.low : v > p.high ? p.high : v;
-    case ParamRule::Unclamped:
-      return v;
-    case ParamRule::ExactlyOne:
-      return kNaN;
+    case ParamRule::ZeroOrOne: return hasIntForm && (t == 0 || t == 1) ? t + 0.0 : 0.0;
+    case ParamRule::TruncateOnly: return hasIntForm ? t + 0.0 : static_cast<double>(INT_MIN);
+    case ParamRule::ClampDouble: return v < p.low ? p.low : v > p.high ? p.high : v;
+    case ParamRule::Unclamped: return v;
+    case ParamRule::ExactlyOne: return kNaN;
   }
   return kNaN;
 }
 
-const double kHostValues[] = {0,     -0.0,  1e-300, 0.5,  0.9999, 1,     1.5,   2.9,   3,     7.9,
-                              -0.9,  -3,    19.5,   25,   100,    299.99, 300,  1000,  1e308, -1e308,
-                              kInf,  -kInf, kNaN,   2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0,
-                              -2.5,  49.99, 50.5};
+const double kHostValues[] = {
+    0,    -0.0,         1e-300,       0.5,           0.9999,        1,    1.5,   2.9,   3,      7.9,  -0.9,
+    -3,   19.5,         25,           100,           299.99,        300,  1000,  1e308, -1e308, kInf, -kInf,
+    kNaN, 2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, -2.5, 49.99, 50.5};
 
 struct Made {
   const KeyInfo* key;
@@ -123,8 +118,15 @@ TEST(ParameterRows, AnIndexWithoutARowChangesNothing) {
     for (size_t i = 0; i < walk.size(); ++i) {
       for (int index : strays) poked.instance->setParameter(index, kHostValues[(i + index) % std::size(kHostValues)]);
       const testing::Bar& b = walk[i];
-      const BarInput in{static_cast<int>(i + 1), 20200102 + static_cast<int>(i / 40), 930 + static_cast<int>(i % 40),
-                        b.open, b.high, b.low, b.close, 100.0 + i % 13, 50.0 + i % 7};
+      const BarInput in{static_cast<int>(i + 1),
+                        20200102 + static_cast<int>(i / 40),
+                        930 + static_cast<int>(i % 40),
+                        b.open,
+                        b.high,
+                        b.low,
+                        b.close,
+                        100.0 + i % 13,
+                        50.0 + i % 7};
       plain.instance->setBar(in, true);
       poked.instance->setBar(in, true);
     }

@@ -163,8 +163,7 @@ TEST(SwingRSIBuildFeed, TheDetectorSeesUpdatesOnlyWhereTheBuildSaysSo) {
   for (size_t i = 0; i < bars.size(); ++i) {
     const Bar& b = bars[i];
     ASSERT_EQ(feedWithVolume(*s, i, b), 0);
-    follow(kDownloads ? reference.updateBar(b.open, b.close, true)
-                      : reference.update(b.open, b.close));
+    follow(kDownloads ? reference.updateBar(b.open, b.close, true) : reference.update(b.open, b.close));
     ASSERT_EQ(outputs(*s), expected) << "bar " << i;
     const Bar moved{b.open, b.high + 2, b.low - 2, b.close + (i % 2 ? 1.5 : -1.5)};
     ASSERT_EQ(feedWithVolume(*s, i, moved), 0);

@@ -43,7 +43,7 @@ TEST(VegaBuilds, ParameterRangesAndDefaults) {
 
 TEST(VegaBuilds, TrueRangesAreStoredOnlyInTheEarlyBuild) {
   const auto v = testing::created<Vega>();
-  feedWithVolume(*v, 1, {10, 12, 9, 11});      // no previous close yet: it reads 0.0
+  feedWithVolume(*v, 1, {10, 12, 9, 11});  // no previous close yet: it reads 0.0
   feedWithVolume(*v, 2, {11, 11.5, 10.5, 11});
   feedWithVolume(*v, 3, {14, 15, 13.5, 14.5});  // gap up: the previous close is the low end
   feedWithVolume(*v, 4, {9, 9.5, 8, 9});        // gap down: the previous close is the high end

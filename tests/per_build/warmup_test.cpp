@@ -85,7 +85,7 @@ TEST(Warmup, EveryOutputIsDefinedWhereItsCatalogRowSays) {
                                : w.event == WarmupEvent::RangeEnd     ? ranges
                                : w.event == WarmupEvent::WindowSwings ? window
                                                                       : none;  // no download here
-          Counted events;  // those from the row's bar on
+          Counted events;                                                      // those from the row's bar on
           const int64_t from = warmupCount(w.from, [&](int p) { return params.stored(p); });
           std::copy_if(all.bars.begin(), all.bars.end(), std::back_inserter(events.bars),
                        [&](int32_t at) { return at >= from; });

@@ -72,8 +72,8 @@ TEST(BarFiles, EveryCaseReadsAsTabled) {
     const std::string name = c["name"];
     std::ofstream(file, std::ios::binary) << bytesOf(c["bytes"]);
     std::ifstream in(file, std::ios::binary);
-    const VolumeSplit split = c.value("split", "volume1") == "close-location" ? VolumeSplit::CloseLocation
-                                                                              : VolumeSplit::Volume1;
+    const VolumeSplit split =
+        c.value("split", "volume1") == "close-location" ? VolumeSplit::CloseLocation : VolumeSplit::Volume1;
     BarsCsvReader reader(in, file.string(), split);
     std::string error;
     std::vector<std::string> bars;

@@ -107,12 +107,11 @@ TEST_P(Listing, JsonHoldsTheKeyTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Listing, ::testing::ValuesIn(qvr::kAllBuilds),
-                         [](const auto& info) {
-                           std::string n(qvr::buildName(info.param));
-                           for (char& c : n)
-                             if (c == '-') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Builds, Listing, ::testing::ValuesIn(qvr::kAllBuilds), [](const auto& info) {
+  std::string n(qvr::buildName(info.param));
+  for (char& c : n)
+    if (c == '-') c = '_';
+  return n;
+});
 
 }  // namespace

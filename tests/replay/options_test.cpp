@@ -33,11 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, ParamText,
                          ::testing::Values(ParamCase{"3=1.5", true, "", 3, 1.5},
                                            ParamCase{"VDVRS:0=5", true, "VDVRS", 0, 5},
                                            ParamCase{"VEGA:17=-2e3", true, "VEGA", 17, -2000},
-                                           ParamCase{"VEGA:+8=+1", true, "VEGA", 8, 1},
-                                           ParamCase{"3", false, "", 0, 0}, ParamCase{"=1", false, "", 0, 0},
-                                           ParamCase{":1=2", false, "", 0, 0}, ParamCase{"1=", false, "", 0, 0},
-                                           ParamCase{"1=2y", false, "", 0, 0}, ParamCase{"K:1.5=2", false, "", 0, 0},
-                                           ParamCase{"x=1", true, "", 0, 1, "x"},
+                                           ParamCase{"VEGA:+8=+1", true, "VEGA", 8, 1}, ParamCase{"3", false, "", 0, 0},
+                                           ParamCase{"=1", false, "", 0, 0}, ParamCase{":1=2", false, "", 0, 0},
+                                           ParamCase{"1=", false, "", 0, 0}, ParamCase{"1=2y", false, "", 0, 0},
+                                           ParamCase{"K:1.5=2", false, "", 0, 0}, ParamCase{"x=1", true, "", 0, 1, "x"},
                                            ParamCase{"SWINGRSI:signal_level=2", true, "SWINGRSI", 0, 2, "signal_level"},
                                            ParamCase{"_a9=-1", true, "", 0, -1, "_a9"},
                                            ParamCase{"9a=1", false, "", 0, 0}, ParamCase{"a-b=1", false, "", 0, 0},
@@ -107,9 +106,9 @@ TEST(Options, UsageNamesEveryOption) {
   std::ostringstream out;
   printUsage(out);
   const std::string text = out.str();
-  for (const char* option : {"--key KEY", "--all DIR", "--list", "--json", "--symbol TEXT", "--param P=V",
-                             "--outputs LIST", "--updates K", "--volume-split HOW", "--strict", "--library PATH", "--build NAME",
-                             "--version", "--help"})
+  for (const char* option :
+       {"--key KEY", "--all DIR", "--list", "--json", "--symbol TEXT", "--param P=V", "--outputs LIST", "--updates K",
+        "--volume-split HOW", "--strict", "--library PATH", "--build NAME", "--version", "--help"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
   EXPECT_NE(text.find(buildNameList()), std::string::npos);
   std::istringstream lines(text);

@@ -34,8 +34,8 @@ TEST(OutputColumns, IndexesRangesAndNamesMix) {
   std::vector<OutputColumn> c;
   std::string error;
   ASSERT_TRUE(selectOutputColumns(key("MARKETMAP"), "1,bucket_3,500-502,mark_7,42", c, error)) << error;
-  EXPECT_EQ(names(c), (std::vector<std::string>{"window_high", "bucket_3", "mark_0", "mark_1", "mark_2", "mark_7",
-                                                "out_42"}));
+  EXPECT_EQ(names(c),
+            (std::vector<std::string>{"window_high", "bucket_3", "mark_0", "mark_1", "mark_2", "mark_7", "out_42"}));
   EXPECT_EQ(c[1].index, 103);
   EXPECT_EQ(c[5].index, 507);
   EXPECT_EQ(c[6].index, 42);

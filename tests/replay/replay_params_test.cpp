@@ -40,8 +40,8 @@ TEST(ParamsForKey, NamesStandForTheirIndexes) {
                            p, error))
       << error;
   EXPECT_EQ(p, (Params{{4, 1}, {0, 50}, {2, 3}}));
-  ASSERT_TRUE(paramsForKey(qvr::Build::Full, key("WALLIND"), {named("SWINGMAP", "end_swing", 3),
-                           named("WALLIND", "signal_level", 2)}, false, p, error))
+  ASSERT_TRUE(paramsForKey(qvr::Build::Full, key("WALLIND"),
+                           {named("SWINGMAP", "end_swing", 3), named("WALLIND", "signal_level", 2)}, false, p, error))
       << error;
   EXPECT_EQ(p, (Params{{2, 2}}));
 }
@@ -65,25 +65,25 @@ TEST_P(BadParams, AreRejected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadParams,
-    ::testing::Values(BadCase{"STATICPCL", {"", 0, 1, ""}, true, "key STATICPCL has no parameter 0"},
-                      BadCase{"VEGA", {"", 2, 1, ""}, true, "key VEGA has no parameter 2"},
-                      BadCase{"VEGA", {"VEGA", 12, 1, ""}, false, "key VEGA has no parameter 12"},
-                      BadCase{"VEGA", {"", 0, 1, ""}, false, "with --all, name the key"},
-                      BadCase{"VEGA", {"NOPE", 0, 1, ""}, false, "unknown key 'NOPE'"},
-                      BadCase{"VEGA", {"vega", 0, 1, ""}, true, "unknown key 'vega'"},
-                      BadCase{"VEGA", {"RATIO", 0, 1, ""}, true, "parameter for RATIO, but the key is VEGA"},
-                      BadCase{"STATICPCL", {"", 0, 1, "length"}, true, "key STATICPCL has no parameter 'length'"},
-                      BadCase{"SWINGMAP", {"SWINGMAP", 0, 1, "Signal_level"}, false,
-                              "key SWINGMAP has no parameter 'Signal_level'"},
-                      BadCase{"VEGA", {"", 0, 1, "x"}, false, "--param 'x'=...: with --all, name the key"}));
+    ::testing::Values(
+        BadCase{"STATICPCL", {"", 0, 1, ""}, true, "key STATICPCL has no parameter 0"},
+        BadCase{"VEGA", {"", 2, 1, ""}, true, "key VEGA has no parameter 2"},
+        BadCase{"VEGA", {"VEGA", 12, 1, ""}, false, "key VEGA has no parameter 12"},
+        BadCase{"VEGA", {"", 0, 1, ""}, false, "with --all, name the key"},
+        BadCase{"VEGA", {"NOPE", 0, 1, ""}, false, "unknown key 'NOPE'"},
+        BadCase{"VEGA", {"vega", 0, 1, ""}, true, "unknown key 'vega'"},
+        BadCase{"VEGA", {"RATIO", 0, 1, ""}, true, "parameter for RATIO, but the key is VEGA"},
+        BadCase{"STATICPCL", {"", 0, 1, "length"}, true, "key STATICPCL has no parameter 'length'"},
+        BadCase{"SWINGMAP", {"SWINGMAP", 0, 1, "Signal_level"}, false, "key SWINGMAP has no parameter 'Signal_level'"},
+        BadCase{"VEGA", {"", 0, 1, "x"}, false, "--param 'x'=...: with --all, name the key"}));
 
 TEST(ParamsForKey, EarlyBuildHasItsOwnVegaRows) {
   // Parameter 17 exists in the full build's VEGA and not in the early build's.
   Params p;
   std::string error;
   EXPECT_TRUE(paramsForKey(qvr::Build::Full, key("VEGA"), {setting("", 17, 0)}, true, p, error));
-  EXPECT_FALSE(paramsForKey(qvr::Build::Early, *qvr::findKey(qvr::Build::Early, "VEGA"), {setting("", 17, 0)}, true,
-                            p, error));
+  EXPECT_FALSE(
+      paramsForKey(qvr::Build::Early, *qvr::findKey(qvr::Build::Early, "VEGA"), {setting("", 17, 0)}, true, p, error));
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ class ReplayTool : public ::testing::Test {
   RunResult run(const std::string& args, const std::string& stdinFile = "/dev/null",
                 const std::string& program = QVR_REPLAY_PROGRAM, const std::string& environment = "") {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string cmd = environment + "'" + program + "' " + args + " <'" + stdinFile + "' >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
+    const std::string cmd = environment + "'" + program + "' " + args + " <'" + stdinFile + "' >'" + out.string() +
+                            "' 2>'" + err.string() + "'";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -176,11 +176,11 @@ TEST_F(ReplayTool, AllWritesOneFilePerKeyLikeTheSingleKeyRun) {
   ASSERT_EQ(single.status, 0);
   EXPECT_EQ(readFile(out / "STATICPCL.csv"), single.out);
   // Every key of the build has its file but those without defaults, left out with one warning.
-  EXPECT_EQ(all.errLines, (std::vector<std::string>{
-                              "qvr-replay: warning: left out, as their parameters have no defaults: VIXDIFF "
-                              "(momentum_length, smoothing_length, difference_length, stochastic_periods, "
-                              "signal_length); VDVRS (volume_sum_length, average_length, stochastic_periods, "
-                              "lookback_length, ratio_sum_length) (set them with --param KEY:NAME=VALUE)"}));
+  EXPECT_EQ(all.errLines,
+            (std::vector<std::string>{"qvr-replay: warning: left out, as their parameters have no defaults: VIXDIFF "
+                                      "(momentum_length, smoothing_length, difference_length, stochastic_periods, "
+                                      "signal_length); VDVRS (volume_sum_length, average_length, stochastic_periods, "
+                                      "lookback_length, ratio_sum_length) (set them with --param KEY:NAME=VALUE)"}));
   for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full)) {
     const bool unset = std::string_view(key.key) == "VIXDIFF" || std::string_view(key.key) == "VDVRS";
     EXPECT_EQ(fs::exists(out / (std::string(key.key) + ".csv")), !unset) << key.key;
@@ -251,7 +251,8 @@ TEST_F(ReplayTool, ListsTheChosenBuild) {
   ASSERT_EQ(text.status, 0);
   EXPECT_EQ(text.out.rfind("Keys of the early build:\n", 0), 0u);
   EXPECT_NE(text.out.find("\nVEGA (Vega)\n"), std::string::npos);
-  const RunResult json = run("--list --json --library '" + std::string(QVR_BUILD_TREE) + "/single-box/libQVRIndicators.so'");
+  const RunResult json =
+      run("--list --json --library '" + std::string(QVR_BUILD_TREE) + "/single-box/libQVRIndicators.so'");
   ASSERT_EQ(json.status, 0);
   EXPECT_EQ(nlohmann::json::parse(json.out)["build"], "single-box");
   EXPECT_TRUE(json.errLines.empty());
@@ -292,13 +293,14 @@ TEST_F(ReplayTool, SuspectRowsAreReplayedAndToldOfOnceAKind) {
   const RunResult r = run("--key STATICPCL '" + bars.string() + "'");
   ASSERT_EQ(r.status, 0);
   const std::string at = ", the first at " + bars.string() + ":";
-  EXPECT_EQ(r.errLines, (std::vector<std::string>{
-                            "qvr-replay: warning: 2 rows with NaN or infinite prices or volumes" + at + "3",
-                            "qvr-replay: warning: 1 row with a high below the low" + at + "4",
-                            "qvr-replay: warning: 1 row with an open or close outside the high-low range" + at + "4",
-                            "qvr-replay: warning: 1 row with negative volumes" + at + "5",
-                            "qvr-replay: warning: 1 row with a date and time earlier than the previous row's" + at + "6",
-                        }));
+  EXPECT_EQ(r.errLines,
+            (std::vector<std::string>{
+                "qvr-replay: warning: 2 rows with NaN or infinite prices or volumes" + at + "3",
+                "qvr-replay: warning: 1 row with a high below the low" + at + "4",
+                "qvr-replay: warning: 1 row with an open or close outside the high-low range" + at + "4",
+                "qvr-replay: warning: 1 row with negative volumes" + at + "5",
+                "qvr-replay: warning: 1 row with a date and time earlier than the previous row's" + at + "6",
+            }));
   EXPECT_EQ(lines(r.out).size(), 7u);
   const RunResult all = run("--all '" + (dir_ / "all").string() + "' '" + bars.string() + "'");
   ASSERT_EQ(all.status, 0);
@@ -309,8 +311,8 @@ TEST_F(ReplayTool, StrictStopsAtTheFirstSuspectRow) {
   const fs::path bars = write("bars.csv", suspectDays());
   const RunResult r = run("--key STATICPCL --strict '" + bars.string() + "'");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.errLines,
-            std::vector<std::string>{"qvr-replay: " + bars.string() + ":3: NaN or infinite prices or volumes (--strict)"});
+  EXPECT_EQ(r.errLines, std::vector<std::string>{"qvr-replay: " + bars.string() +
+                                                 ":3: NaN or infinite prices or volumes (--strict)"});
   const auto rows = lines(r.out);
   ASSERT_EQ(rows.size(), 2u);  // the header and the sound first bar
   EXPECT_EQ(rows[1].rfind("20240102,930,", 0), 0u);
@@ -352,8 +354,9 @@ TEST_F(ReplayTool, AFailedDownloadIsToldOf) {
   ASSERT_EQ(none.status, 0);
   EXPECT_TRUE(none.errLines.empty());
   EXPECT_EQ(failed.out, none.out);
-  const std::string text = "a failed box download from 127.0.0.1:1 (result -3: no answer from the box server (no "
-                           "valid address, host not found, no connection, or none in time))";
+  const std::string text =
+      "a failed box download from 127.0.0.1:1 (result -3: no answer from the box server (no "
+      "valid address, host not found, no connection, or none in time))";
   const std::string at = expand(bars, "'", "") + ":2";
   EXPECT_EQ(failed.errLines,
             std::vector<std::string>{"qvr-replay: warning: SWINGRSI: 1 row with " + text + ", the first at " + at});
@@ -372,7 +375,8 @@ TEST_F(ReplayTool, AFileWithoutBarsIsAnErrorThatWritesNothing) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(dir_ / "out"));
-  EXPECT_EQ(run("--key STATICPCL -", bars.string()).errLines, std::vector<std::string>{"qvr-replay: no bars in <stdin>"});
+  EXPECT_EQ(run("--key STATICPCL -", bars.string()).errLines,
+            std::vector<std::string>{"qvr-replay: no bars in <stdin>"});
 }
 
 // The program copied into a tree that holds the early library alone, where
@@ -403,8 +407,8 @@ TEST_F(ReplayTool, BuildLoadsItsOwnLibraryFromTheBuildTreeOrTheInstallation) {
     ASSERT_EQ(full.errLines.size(), 1u);
     EXPECT_NE(full.errLines[0].find("full/libQVRIndicators.so"), std::string::npos) << full.errLines[0];
     // --library still names the file.
-    const RunResult named = run("--build early --library '" + (dir_ / "none.so").string() + "' " + args, "/dev/null",
-                                program);
+    const RunResult named =
+        run("--build early --library '" + (dir_ / "none.so").string() + "' " + args, "/dev/null", program);
     ASSERT_EQ(named.errLines.size(), 1u);
     EXPECT_NE(named.errLines[0].find("cannot load library " + (dir_ / "none.so").string()), std::string::npos);
   }

@@ -35,29 +35,30 @@ TEST(WarmupMask, AnswersAsTheInstanceDoes) {
   int masked = 0;  // answers of "not yet defined"
   for (const qvr::KeyInfo& key : qvr::keyCatalog(qvr::Build::Full)) {
     for (const int calls : {1, 3})  // each bar in one call, or formed over three as a live host sends it
-    for (const auto& setting : qvr::testing::warmupSettings(key.key)) {
-      const int id = lib.init("warmup test", key.key, "TEST");
-      ASSERT_GE(id, 0) << key.key;
-      for (const auto& [index, value] : setting) lib.setParameter(id, index, value);
-      WarmupMask mask(lib, id, key, setting);
-      const qvr::Indicator* instance = qvr::IndicatorRegistry::find(id);
-      const bool swingRanges = std::string_view(key.key) == "WALLIND" && !setting.empty();
-      for (const auto& b : bars) {
-        for (int call = 1; call <= calls; ++call)
-          feed(lib, id, formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2},
-                                   call, calls));
-        mask.noteBar(b.bar, b.date);
-        for (const qvr::OutputInfo& o : key.outputs)
-          for (int out = o.first; out <= o.last; ++out) {
-            const bool tool = mask.defined(out), own = instance->outputDefined(out);
-            masked += !tool;
-            if (swingRanges)
-              ASSERT_TRUE(!tool || own) << key.key << " output " << out << " bar " << b.bar;
-            else
-              ASSERT_EQ(tool, own) << key.key << " output " << out << " bar " << b.bar;
-          }
+      for (const auto& setting : qvr::testing::warmupSettings(key.key)) {
+        const int id = lib.init("warmup test", key.key, "TEST");
+        ASSERT_GE(id, 0) << key.key;
+        for (const auto& [index, value] : setting) lib.setParameter(id, index, value);
+        WarmupMask mask(lib, id, key, setting);
+        const qvr::Indicator* instance = qvr::IndicatorRegistry::find(id);
+        const bool swingRanges = std::string_view(key.key) == "WALLIND" && !setting.empty();
+        for (const auto& b : bars) {
+          for (int call = 1; call <= calls; ++call)
+            feed(
+                lib, id,
+                formingBar({b.bar, b.date, b.time, b.open, b.high, b.low, b.close, b.volume1, b.volume2}, call, calls));
+          mask.noteBar(b.bar, b.date);
+          for (const qvr::OutputInfo& o : key.outputs)
+            for (int out = o.first; out <= o.last; ++out) {
+              const bool tool = mask.defined(out), own = instance->outputDefined(out);
+              masked += !tool;
+              if (swingRanges)
+                ASSERT_TRUE(!tool || own) << key.key << " output " << out << " bar " << b.bar;
+              else
+                ASSERT_EQ(tool, own) << key.key << " output " << out << " bar " << b.bar;
+            }
+        }
       }
-    }
   }
   EXPECT_GT(masked, 100000);
 }

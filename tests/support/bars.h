@@ -1,7 +1,7 @@
 #pragma once
 
-// Bars for tests: the host kit's random source (random_walk.h), walks of prices, the feed of a bar through an indicator's bar interface, an
-// instance made as the registry makes one, and an indicator that only stores bars.
+// Bars for tests: the host kit's random source (random_walk.h), walks of prices, the feed of a bar through an
+// indicator's bar interface, an instance made as the registry makes one, and an indicator that only stores bars.
 
 #include <algorithm>
 #include <cstdint>
@@ -53,8 +53,7 @@ class BarWalk {
 // The prices of the host kit's random walk (random_walk.h).
 inline std::vector<Bar> randomWalk(uint64_t seed, int count, double start = 100, double step = 0.7) {
   std::vector<Bar> bars;
-  for (const HostBar& b : ::randomWalk(seed, count, {start, step}))
-    bars.push_back({b.open, b.high, b.low, b.close});
+  for (const HostBar& b : ::randomWalk(seed, count, {start, step})) bars.push_back({b.open, b.high, b.low, b.close});
   return bars;
 }
 

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   std::string symbol;
   int32_t boxCount = 0;
   int32_t interval = 0;
-  if (argc != 5 || !parseWholeInt(argv[2], boxCount) || boxCount < 0 || boxCount > 5 ||
-      !decodeHex(argv[3], symbol) || !parseWholeInt(argv[4], interval)) {
+  if (argc != 5 || !parseWholeInt(argv[2], boxCount) || boxCount < 0 || boxCount > 5 || !decodeHex(argv[3], symbol) ||
+      !parseWholeInt(argv[4], interval)) {
     std::fprintf(stderr, "usage: box_download_host LIBRARY BOX_COUNT SYMBOL_HEX INTERVAL\n");
     return 2;
   }

@@ -7,9 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstdlib>
 #include <stdexcept>
-#include <strings.h>
 
 namespace qvr::test {
 namespace {

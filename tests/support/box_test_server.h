@@ -17,10 +17,10 @@ namespace qvr::test {
 
 // What the server does with one connection, after reading its request.
 struct ScriptedReply {
-  std::vector<std::string> pieces;      // written in order, one send each
-  std::chrono::milliseconds pause{0};   // wait before every piece but the first
-  bool answer = true;                   // false: send nothing at all
-  bool holdOpen = false;                // keep the connection open after the pieces
+  std::vector<std::string> pieces;     // written in order, one send each
+  std::chrono::milliseconds pause{0};  // wait before every piece but the first
+  bool answer = true;                  // false: send nothing at all
+  bool holdOpen = false;               // keep the connection open after the pieces
 };
 
 // A response head with Content-Length and "Connection: close"; extraHeaders
@@ -40,9 +40,9 @@ std::vector<std::string> cutIntoPieces(std::string_view text, std::size_t size);
 struct SeenRequest {
   std::string requestLine;  // e.g. "GET /test/box2.php?symbol=ES&interval=1 HTTP/1.1"
   std::string method;
-  std::string target;       // path and query
+  std::string target;  // path and query
   std::string path;
-  std::string query;        // after '?', empty without one
+  std::string query;  // after '?', empty without one
   std::vector<std::pair<std::string, std::string>> headers;
 
   // The value of header name (any case), or empty.

@@ -13,8 +13,16 @@ struct RatioScaleEnd {
 };
 
 inline constexpr RatioScaleEnd kRatioScaleEnds[] = {
-    {"close at the highest high", [](int i) { return Bar{99.0 + i, 100.0 + i, 99.0 + i, 100.0 + i}; }, 50.0},
-    {"close at the lowest low", [](int i) { return Bar{200.0 - i, 200.0 - i, 199.0 - i, 199.0 - i}; }, -50.0},
+    {"close at the highest high",
+     [](int i) {
+       return Bar{99.0 + i, 100.0 + i, 99.0 + i, 100.0 + i};
+     },
+     50.0},
+    {"close at the lowest low",
+     [](int i) {
+       return Bar{200.0 - i, 200.0 - i, 199.0 - i, 199.0 - i};
+     },
+     -50.0},
     {"flat market", [](int) { return flatBar(80.0); }, -50.0},
 };
 

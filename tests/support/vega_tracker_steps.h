@@ -71,9 +71,7 @@ struct TrackerCase {
   std::vector<Step> steps;
 };
 
-inline void PrintTo(const TrackerCase& c, std::ostream* os) {
-  *os << c.name;
-}
+inline void PrintTo(const TrackerCase& c, std::ostream* os) { *os << c.name; }
 
 inline VegaTrackerInput input(const Levels& lv, const Bar& b, bool newBar, int32_t barCount, bool armSignal = false) {
   VegaTrackerInput in;

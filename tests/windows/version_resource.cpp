@@ -16,14 +16,13 @@ std::string text(const std::vector<char>& info, const char* name) {
   char* value = nullptr;
   UINT size = 0;
   const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
-  if (!VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &size) || size == 0)
-    return "<none>";
+  if (!VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &size) || size == 0) return "<none>";
   return std::string(value);
 }
 
 std::string dotted(DWORD high, DWORD low) {
-  return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." + std::to_string(HIWORD(low)) +
-         "." + std::to_string(LOWORD(low));
+  return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." + std::to_string(HIWORD(low)) + "." +
+         std::to_string(LOWORD(low));
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 // "/test/box2.php?symbol=S&interval=N" (five boxes a line) or
 // "/test/box.php?..." (one box a line).
 struct BoxQuery {
-  int status = 200;         // 200 when the query is sound, else the HTTP status to answer
-  std::string problem;      // why it is not, for the log
+  int status = 200;     // 200 when the query is sound, else the HTTP status to answer
+  std::string problem;  // why it is not, for the log
   std::size_t boxesPerLine = 0;
-  std::string symbol;       // percent-decoded
+  std::string symbol;  // percent-decoded
   int32_t interval = 0;
 };
 

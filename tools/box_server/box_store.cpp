@@ -34,7 +34,8 @@ BoxAnswer BoxStore::answer(const std::string& symbol, int32_t interval, std::siz
 
   const fs::path relative = file.lexically_relative(dir_);
   const fs::path real = fs::canonical(file, ec);
-  if (ec || !isInside(real, dir_)) return refusal(403, "forbidden", relative.string() + " leads outside the directory or nowhere");
+  if (ec || !isInside(real, dir_))
+    return refusal(403, "forbidden", relative.string() + " leads outside the directory or nowhere");
   if (!fs::is_regular_file(real, ec) || fs::file_size(real, ec) > kMaxBoxFileBytes || ec)
     return refusal(500, "box file unreadable", relative.string() + " is not a regular file of at most 64 KiB");
 

@@ -111,7 +111,8 @@ void BoxHttpServer::serve(const std::atomic<bool>& stop) {
       deadlines_.erase(deadlines_.begin());
       onDeadline(fd, connections_.at(fd));
     }
-    if (!accepting_ && now >= acceptPausedUntil_ && connections_.size() < static_cast<std::size_t>(limits_.maxConnections))
+    if (!accepting_ && now >= acceptPausedUntil_ &&
+        connections_.size() < static_cast<std::size_t>(limits_.maxConnections))
       setAccepting(true);
   }
 }
@@ -141,8 +142,8 @@ void BoxHttpServer::acceptWaiting() {
       continue;
     }
     ++held;
-    Connection& c =
-        connections_.try_emplace(fd, numericAddress(addr, length), std::move(host), limits_.maxRequestBytes).first->second;
+    Connection& c = connections_.try_emplace(fd, numericAddress(addr, length), std::move(host), limits_.maxRequestBytes)
+                        .first->second;
     watch(fd, EPOLLIN, true);
     setDeadline(fd, c, Clock::now() + limits_.timeout);
   }

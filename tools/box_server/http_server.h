@@ -14,8 +14,8 @@
 #include "request_log.h"
 
 struct ServerLimits {
-  int maxConnections = 4096;  // held at once; more wait in the listen backlog
-  int maxPerPeer = 64;        // held at once from one address; more are answered 503
+  int maxConnections = 4096;                // held at once; more wait in the listen backlog
+  int maxPerPeer = 64;                      // held at once from one address; more are answered 503
   std::chrono::milliseconds timeout{5000};  // to receive a whole request, and to send the answer
   std::size_t maxRequestBytes = 8192;       // request line and headers together
 };
@@ -48,7 +48,7 @@ class BoxHttpServer {
     std::string peerHost;  // what the bound per peer counts
     Stage stage = Stage::Reading;
     RequestHeadReader head;
-    std::string out;       // the answer not yet sent
+    std::string out;  // the answer not yet sent
     std::size_t drained = 0;
     Clock::time_point deadline;
   };

@@ -23,8 +23,8 @@ int openListener(const std::string& address, std::string& bound, std::string& er
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   int portNumber = -1;
   const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), portNumber);
-  if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos ||
-      ec != std::errc() || end != port.data() + port.size() || portNumber > 65535) {
+  if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos || ec != std::errc() ||
+      end != port.data() + port.size() || portNumber > 65535) {
     error = "--listen takes HOST:PORT, got '" + address + "'";
     return -1;
   }

@@ -98,12 +98,14 @@ int main(int argc, char** argv) {
                              std::to_string(limits.maxConnections)))
       ->type_name("N")
       ->check(countIn(1, 100000));
-  app.add_option("--max-per-peer", limits.maxPerPeer,
-                 withDefault("connections held at once from one address; more get 503", std::to_string(limits.maxPerPeer)))
+  app.add_option(
+         "--max-per-peer", limits.maxPerPeer,
+         withDefault("connections held at once from one address; more get 503", std::to_string(limits.maxPerPeer)))
       ->type_name("N")
       ->check(countIn(1, 100000));
-  app.add_option("--timeout-ms", timeoutMs,
-                 withDefault("time for a whole request to arrive, and for its answer to leave", std::to_string(timeoutMs)))
+  app.add_option(
+         "--timeout-ms", timeoutMs,
+         withDefault("time for a whole request to arrive, and for its answer to leave", std::to_string(timeoutMs)))
       ->type_name("N")
       ->check(countIn(1, 600000));
   try {

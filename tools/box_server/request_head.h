@@ -31,9 +31,9 @@ class RequestHeadReader {
 
   std::size_t maxBytes_;
   std::string text_;
-  std::size_t lineStart_ = 0;           // past the empty lines before the request line
-  bool inRequest_ = false;              // the request line has begun
-  std::size_t scanned_ = 0;             // bytes known not to end the head
+  std::size_t lineStart_ = 0;  // past the empty lines before the request line
+  bool inRequest_ = false;     // the request line has begun
+  std::size_t scanned_ = 0;    // bytes known not to end the head
   int status_ = 0;
   std::size_t targetStart_ = 0, targetSize_ = 0;  // offsets, so that the reader may be moved
 };

@@ -3,8 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -51,7 +51,8 @@ void RequestLog::run() {
       batch.swap(queued_);
       queued_.clear();
       if (dropped_ > 0)
-        batch += "qvr-box-server: " + std::to_string(dropped_) + " log lines dropped while the log stream was blocked\n";
+        batch +=
+            "qvr-box-server: " + std::to_string(dropped_) + " log lines dropped while the log stream was blocked\n";
       dropped_ = 0;
     }
     if (!writeAll(batch)) return;

@@ -86,8 +86,11 @@ nlohmann::ordered_json countJson(const qvr::WarmupCount& c) {
 
 // The warm-up's rule, and its text for readers.
 nlohmann::ordered_json warmupJson(const qvr::KeyInfo& k, const qvr::Warmup& w) {
-  return {{"event", warmupEventName(w.event)}, {"events", countJson(w.events)}, {"bars", countJson(w.bars)},
-          {"from", countJson(w.from)}, {"text", warmupText(k, w)}};
+  return {{"event", warmupEventName(w.event)},
+          {"events", countJson(w.events)},
+          {"bars", countJson(w.bars)},
+          {"from", countJson(w.from)},
+          {"text", warmupText(k, w)}};
 }
 
 std::string padded(std::string s, size_t width) {

@@ -15,13 +15,13 @@
 #include "catalog_listing.h"
 #include "core/catalog.h"
 #include "library_calls.h"
-#include "standard_output.h"
 #include "options.h"
 #include "output_columns.h"
 #include "progress.h"
 #include "qvr/version.h"
 #include "replay.h"
 #include "set_bar_results.h"
+#include "standard_output.h"
 #include "suspect_bars.h"
 
 namespace {
@@ -120,8 +120,7 @@ Outcome runSingle(const Options& o, qvr::Build build, const QvrLibrary& lib, Bar
   return Outcome::Done;
 }
 
-Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader,
-               const HostBar& first) {
+Outcome runAll(const Options& o, qvr::Build build, const QvrLibrary& lib, BarsCsvReader& reader, const HostBar& first) {
   const std::filesystem::path dir(o.allDirectory);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

@@ -19,8 +19,8 @@ enum class Mode { Single, All, List };
 struct Options {
   Mode mode = Mode::Single;
   bool json = false;
-  bool version = false;  // --version: print the version and stop
-  bool strict = false;  // a suspect row ends the run
+  bool version = false;    // --version: print the version and stop
+  bool strict = false;     // a suspect row ends the run
   bool warmupNan = false;  // --warmup nan: nan in place of the values of outputs not yet defined
   std::string library;
   std::string build;

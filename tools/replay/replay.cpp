@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string settingLabel(const ParamSetting& s) { return s.name.empty() ? std::to_string(s.index) : "'" + s.name + "'"; }
+std::string settingLabel(const ParamSetting& s) {
+  return s.name.empty() ? std::to_string(s.index) : "'" + s.name + "'";
+}
 
 const qvr::ParamInfo* paramOfSetting(const qvr::KeyInfo& key, const ParamSetting& s) {
   if (s.name.empty()) return qvr::findParam(key.params, s.index);
@@ -57,9 +59,8 @@ std::string unsetParameters(const qvr::KeyInfo& key, const std::vector<std::pair
   return names;
 }
 
-bool Replayer::add(const std::string& key, const std::string& symbol,
-                   const std::vector<std::pair<int, double>>& params, std::vector<OutputColumn> columns,
-                   std::ostream& out) {
+bool Replayer::add(const std::string& key, const std::string& symbol, const std::vector<std::pair<int, double>>& params,
+                   std::vector<OutputColumn> columns, std::ostream& out) {
   const int id = lib_.init("qvr-replay", key.c_str(), symbol.empty() ? nullptr : symbol.c_str());
   if (id < 0) return false;
   for (const auto& [index, v] : params) lib_.setParameter(id, index, v);

@@ -20,7 +20,9 @@ using namespace vega_steps;
 // The early build: entries need the tracker armed, the level steps disarm it,
 // exits re-arm it, and the hold code and managed flag differ in the entry calculation.
 const TrackerCase kEarlyCases[] = {
-    {"EntriesWaitForArmingAndExitsRearm", kLongOnly, kLevels,
+    {"EntriesWaitForArmingAndExitsRearm",
+     kLongOnly,
+     kLevels,
      {
          //  open  high   low  close  new     code ev in mg pos target count armed
          {{108, 111, 107, 111}, kNew, {2, 0, 0, 0, 'F', false, 0, 0}},
@@ -33,7 +35,9 @@ const TrackerCase kEarlyCases[] = {
          {{95, 100, 94, 96}, kNew, {2, 0, 0, 0, 'F', false, 0, 1}},
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 0, 'L', false, 8, 0}},
      }},
-    {"UndoOfAStopOnlyReopensTheSide", kLongOnly, kLevels,
+    {"UndoOfAStopOnlyReopensTheSide",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 0, 'L', false, 1, 0}, kArm},
          {{100, 101, 94, 94.5}, kNew, {6, 6, 0, 1, 'F', false, 0, 0}},
@@ -43,7 +47,9 @@ const TrackerCase kEarlyCases[] = {
      }},
     // An undone stop leaves inPosition 0, so the tracker can arm with a side
     // open; the stop and the target step then disarm it.
-    {"LongStopAndTargetDisarm", kLongOnly, kLevels,
+    {"LongStopAndTargetDisarm",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 0, 'L', false, 1, 0}, kArm},
          {{100, 101, 94, 94.5}, kNew, {6, 6, 0, 1, 'F', false, 0, 0}},
@@ -52,7 +58,9 @@ const TrackerCase kEarlyCases[] = {
          {{100, 101, 94, 96}, kUpdate, {4, 0, 0, 1, 'l', false, 0, 1}, kArm},
          {{100, 112, 96, 110}, kNew, {4, 0, 0, 1, 'l', true, 0, 0}},
      }},
-    {"ShortStopAndTargetDisarm", kShortOnly, kLevels,
+    {"ShortStopAndTargetDisarm",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 0, 'S', false, 1, 0}, kArm},
          {{95, 106, 94, 105.5}, kNew, {6, 7, 0, 1, 'F', false, 0, 0}},
@@ -61,25 +69,33 @@ const TrackerCase kEarlyCases[] = {
          {{95, 106, 94, 100}, kUpdate, {5, 0, 0, 1, 's', false, 0, 1}, kArm},
          {{91, 92, 87.5, 90}, kNew, {5, 0, 0, 1, 's', true, 0, 0}},
      }},
-    {"UndoOfAnEntryRearms", kLongOnly, kLevels,
+    {"UndoOfAnEntryRearms",
+     kLongOnly,
+     kLevels,
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 0, 'L', false, 1, 0}, kArm},
          {{108, 109, 107, 108}, kUpdate, {2, 0, 0, 0, 'F', false, 0, 1}},
          {{108, 111, 107, 111}, kUpdate, {3, 1, 1, 0, 'L', false, 3, 0}},
      }},
-    {"UndoOfAnExitDisarms", kLongOnly, kLevels,
+    {"UndoOfAnExitDisarms",
+     kLongOnly,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 0, 'L', true, 1, 0}, kArm},
          {{111, 111, 100, 105}, kNew, {1, 2, 0, 1, 'F', false, 0, 1}},
          {{111, 111.5, 100, 111}, kUpdate, {4, 0, 0, 1, 'L', true, 1, 0}},
      }},
-    {"ShortExitAboveUpperDoesNotReverse", kShortOnly, kLevels,
+    {"ShortExitAboveUpperDoesNotReverse",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 87, 89}, kNew, {3, 4, 2, 0, 'S', true, 1, 0}, kArm},
          {{100, 115, 99, 112}, kNew, {1, 5, 0, 1, 'F', false, 0, 1}},
          {{100, 101, 88.5, 89.5}, kUpdate, {5, 0, 0, 1, 'S', true, 1, 0}},
      }},
-    {"UndoOfAShortStopOnlyReopensTheSide", kShortOnly, kLevels,
+    {"UndoOfAShortStopOnlyReopensTheSide",
+     kShortOnly,
+     kLevels,
      {
          {{92, 93, 88.5, 89}, kNew, {3, 4, 2, 0, 'S', false, 1, 0}, kArm},
          {{95, 106, 94, 105.5}, kNew, {6, 7, 0, 1, 'F', false, 0, 0}},
@@ -87,7 +103,9 @@ const TrackerCase kEarlyCases[] = {
      }},
     // The long exit re-arms the tracker, so the short side enters in the same
     // calculation; undoing that entry re-arms it again and keeps targetReached.
-    {"ShortEntryTestsArmedAsTheLongSideLeftIt", kBothSides, kLevels,
+    {"ShortEntryTestsArmedAsTheLongSideLeftIt",
+     kBothSides,
+     kLevels,
      {
          {{108, 113, 107, 111}, kNew, {3, 1, 1, 0, 'L', true, 1, 0}, kArm},
          {{95, 96, 85, 86}, kNew, {3, 4, 2, 1, 'S', true, 2, 0}},
@@ -95,7 +113,9 @@ const TrackerCase kEarlyCases[] = {
      }},
     // After an undone long stop both sides can be open. They share one stop and
     // target, and a long stop suppresses the short's hold code.
-    {"BothSidesOpenShareOneStop", kBothSides, {110, 90, 112, 85, 88, 105},
+    {"BothSidesOpenShareOneStop",
+     kBothSides,
+     {110, 90, 112, 85, 88, 105},
      {
          {{108, 111, 107, 111}, kNew, {3, 1, 1, 0, 'L', false, 1, 0}, kArm},
          {{90, 91, 84, 84.5}, kNew, {6, 6, 0, 1, 'F', false, 0, 0}},
@@ -106,9 +126,7 @@ const TrackerCase kEarlyCases[] = {
 
 class VegaTrackerEarly : public ::testing::TestWithParam<TrackerCase> {};
 
-TEST_P(VegaTrackerEarly, FollowsTheStateTable) {
-  runTrackerCase(GetParam());
-}
+TEST_P(VegaTrackerEarly, FollowsTheStateTable) { runTrackerCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Early, VegaTrackerEarly, ::testing::ValuesIn(kEarlyCases),
                          [](const auto& info) { return std::string(info.param.name); });
