@@ -10,9 +10,9 @@ from support import SOURCE_TREE
 
 
 def bench_report():
-    spec = importlib.util.spec_from_file_location("bench_report", SOURCE_TREE / "scripts/bench_report.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("bench_report", SOURCE_TREE / "scripts/bench_report.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
