@@ -1,6 +1,9 @@
 """The engine against the per-call path, bit for bit: parameter grids, timestamps,
 warm-up, its entry's contract, and the memory a long session holds."""
 
+import ctypes
+import json
+import subprocess
 import tracemalloc
 import unittest
 import warnings
@@ -9,7 +12,9 @@ import numpy as np
 import pandas as pd
 
 import qvrindicators as qvr
+from qvrindicators import engine
 from qvrindicators.engine import Feed, Plan, engine_library
+from qvrindicators.locate import build_tree
 from qvrindicators.checks import check_bars
 from qvrindicators.frame import bar_columns
 from qvrindicators.labels import row_label
@@ -51,6 +56,18 @@ def walk(n):
 def resident_bytes():
     with open("/proc/self/statm") as f:
         return int(f.read().split()[1]) * 4096
+
+
+class Layout(unittest.TestCase):
+    def test_the_ctypes_structs_are_laid_out_as_the_c_ones(self):
+        """Size and field offsets of each job struct, against what the C compiler
+        makes of include/qvr/engine.h (tests/python/engine_layout.cpp)."""
+        done = subprocess.run([str(build_tree() / "qvr_engine_layout")], capture_output=True, text=True, check=True)
+        c = json.loads(done.stdout)
+        for name, struct in (("bars", engine._Bars), ("lane", engine._Lane), ("job", engine._Job)):
+            with self.subTest(struct=name):
+                self.assertEqual(ctypes.sizeof(struct), c[name]["size"])
+                self.assertEqual([getattr(struct, f[0]).offset for f in struct._fields_], c[name]["offsets"])
 
 
 class AgainstPerCall(unittest.TestCase):
