@@ -70,7 +70,11 @@ def main():
         print(f"| {w} | {seconds[w]:.2f} | {rows * len(keys) / seconds[w] / 1e6:.1f} M | {rest} |")
     share = {w: 1 - without[w] / seconds[w] for w in without}
     print(f"\nThe profile keys' share of the time: {share[1]:.0%} on one worker, {share[cores]:.0%} on {cores}. "
-          f"Speed-up from 1 to {cores} workers: {seconds[1] / seconds[cores]:.2f}.")
+          f"Speed-up from 1 to {cores} workers: {seconds[1] / seconds[cores]:.2f}. What bounds it is not the "
+          f"library's calculation but the compact columns of the two profiles: `run_all` reads each bar's "
+          f"2 x bucket_count cells of MARKETMAP and SWINGMAP into a block and summarises the block (peaks, zones) "
+          f"in numpy after the pass, on one thread, which is also what holds the memory. The other eleven keys "
+          f"reach {rows * len(others) / without[cores] / 1e6:.1f} M bar-keys a second on {cores} workers.")
 
 
 if __name__ == "__main__":
