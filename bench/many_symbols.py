@@ -21,22 +21,22 @@ KEYS = ("FLOATPCL", "RATIO")
 PARTITION_SYMBOLS = 10  # the Dask frame: 40 partitions of 10 symbols
 
 
-def bars(symbols, first=0, seed=1, symbols_as="strings"):
+def bars(symbols, first=0, seed=1, symbols_as="strings", count=BARS):
     """One-minute bars of ``symbols`` symbols (named S000, S001, ... from ``first``, as plain strings or a
-    categorical), rows in time order with the symbols interleaved, as a market frame holds them."""
-    stamps = pd.date_range("2024-01-02", periods=BARS, freq="min")
+    categorical), ``count`` bars each, rows in time order with the symbols interleaved, as a market frame holds them."""
+    stamps = pd.date_range("2024-01-02", periods=count, freq="min")
     rng = np.random.default_rng(seed + first)
-    steps = rng.normal(0.0, 0.001, (BARS, symbols))
+    steps = rng.normal(0.0, 0.001, (count, symbols))
     close = 100.0 * np.exp(np.cumsum(steps, axis=0)).ravel()
     open_ = np.concatenate([np.full(symbols, 100.0), close[:-symbols]])
-    wick = np.abs(rng.normal(0.0, 0.0005, (2, BARS * symbols))) * close
+    wick = np.abs(rng.normal(0.0, 0.0005, (2, count * symbols))) * close
     frame = pd.DataFrame({
-        "symbol": np.tile([f"S{i:03d}" for i in range(first, first + symbols)], BARS),
+        "symbol": np.tile([f"S{i:03d}" for i in range(first, first + symbols)], count),
         "date": np.repeat((stamps.year * 10000 + stamps.month * 100 + stamps.day).to_numpy(np.int32), symbols),
         "time": np.repeat((stamps.hour * 100 + stamps.minute).to_numpy(np.int32), symbols),
         "open": open_, "high": np.maximum(open_, close) + wick[0], "low": np.minimum(open_, close) - wick[1],
-        "close": close, "volume1": rng.integers(1, 500, BARS * symbols).astype(float),
-        "volume2": rng.integers(1, 500, BARS * symbols).astype(float),
+        "close": close, "volume1": rng.integers(1, 500, count * symbols).astype(float),
+        "volume2": rng.integers(1, 500, count * symbols).astype(float),
     })
     if symbols_as == "categorical":
         frame["symbol"] = frame["symbol"].astype("category")

@@ -16,18 +16,17 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from many_symbols import SYMBOLS, bars  # noqa: E402
 
-import many_symbols  # noqa: E402
-
 PROFILE_KEYS = ("MARKETMAP", "SWINGMAP")
 
 
 def best_seconds(call, repeats):
+    """The shortest of ``repeats`` calls, and what the last one gave."""
     times = []
     for _ in range(repeats):
         start = time.perf_counter()
-        call()
+        result = call()
         times.append(time.perf_counter() - start)
-    return min(times)
+    return min(times), result
 
 
 def main():
@@ -40,8 +39,7 @@ def main():
     from qvrindicators.parameters import unset_parameters
     from qvrindicators.styles import STYLES
 
-    many_symbols.BARS = a.bars
-    frame = bars(SYMBOLS, symbols_as="categorical")
+    frame = bars(SYMBOLS, symbols_as="categorical", count=a.bars)
     keys = [info.key for info in qvr.catalog()]
     params = {k: dict(STYLES[k].demo_params) for k in keys if unset_parameters(qvr.catalog()[k])}
     others = [k for k in keys if k not in PROFILE_KEYS]
@@ -53,9 +51,10 @@ def main():
         asked = {k: p for k, p in params.items() if k in chosen}
         return lambda: qvr.run_all(frame, keys=chosen, params=asked, by="symbol", workers=workers)
 
-    columns = len(call(keys, cores)().columns)
-    seconds = {w: best_seconds(call(keys, w), a.repeats) for w in counts}
-    without = {w: best_seconds(call(others, w), a.repeats) for w in (1, cores)}
+    timed = {w: best_seconds(call(keys, w), a.repeats) for w in counts}
+    seconds = {w: t for w, (t, _) in timed.items()}
+    columns = len(timed[cores][1].columns)
+    without = {w: best_seconds(call(others, w), a.repeats)[0] for w in (1, cores)}
 
     print(f"\n## Market scale\n\nMade by `bench/market_scale.py`: `run_all(frame, by=\"symbol\", workers=W)` with every "
           f"key's default outputs ({columns} columns; VIXDIFF and VDVRS with the demo's parameters) over "
