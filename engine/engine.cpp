@@ -22,6 +22,7 @@
 #include "core/build.h"
 #include "core/catalog.h"
 #include "group_runs.h"
+#include "lane_instance.h"
 #include "on_threads.h"
 
 namespace qvr::engine {
@@ -71,7 +72,7 @@ void touchOutputs(const QVR_EngineJob& job, int64_t threads) {
     const int64_t from = job.positions * t / threads, to = job.positions * (t + 1) / threads;
     for (int32_t l = 0; l < job.laneCount; ++l) {
       const QVR_EngineLane& lane = job.lanes[l];
-      for (int32_t j = 0; j < lane.outputCount; ++j) {
+      for (int32_t j = 0; j < laneRows(lane); ++j) {
         double* const row = lane.out + j * lane.outStride;
         for (int64_t r = from; r < to; r += kPageSlots) row[r] = 0;
       }
@@ -137,7 +138,10 @@ bool sound(const QVR_EngineJob& job) {
     return false;
   for (int32_t l = 0; l < job.laneCount; ++l) {
     const QVR_EngineLane& lane = job.lanes[l];
-    if (lane.parameterCount < 0 || lane.outputCount < 0 || (lane.outputCount > 0 && lane.out == nullptr)) return false;
+    if (lane.parameterCount < 0 || lane.outputCount < 0 ||
+        (lane.profile != nullptr && !soundProfile(*lane.profile, lane.outputCount)))
+      return false;
+    if (laneRows(lane) > 0 && lane.out == nullptr) return false;
   }
   return true;
 }

@@ -247,11 +247,7 @@ class Run {
     for (int64_t r = from; r < to; ++r) {
       const BarInput b = barAt(bars, r, bars.bar != nullptr ? bars.bar[r] : static_cast<int32_t>(firstBar + r));
       failed.note(r, setBarCalls(ind, b, calls));
-      if (instance.pending == 0) {
-        for (int32_t j = 0; j < lane.outputCount; ++j) lane.out[j * lane.outStride + r] = ind.value(lane.outputs[j]);
-      } else {
-        instance.write(lane.outputs, lane.outputCount, lane.out + r, lane.outStride);
-      }
+      instance.write(lane, lane.out + r);
     }
     failures = failed;
   }
@@ -310,7 +306,7 @@ class Run {
       if (!instances[l].ind) continue;
       const QVR_EngineLane& lane = rules.lanes[l];
       failures_[l].note(row, setBarCalls(*instances[l].ind, b, rules.calls));
-      instances[l].write(lane.outputs, lane.outputCount, lane.out + row, lane.outStride);
+      instances[l].write(lane, lane.out + row);
     }
   }
 
@@ -320,7 +316,7 @@ class Run {
     const char* symbol = job_.symbols != nullptr ? job_.symbols[code] : nullptr;
     std::unique_ptr<Indicator> instance = newInstance(feed_.keyIndexes[laneIndex], symbol, lane.parameterIndexes,
                                                       lane.parameterValues, lane.parameterCount);
-    if (!instance || !into.hold(std::move(instance), lane.outputCount, job_.warmup == QVR_ENGINE_WARMUP_NAN))
+    if (!instance || !into.hold(std::move(instance), laneReads(lane), job_.warmup == QVR_ENGINE_WARMUP_NAN))
       ++uncreated_;
   }
 

@@ -36,7 +36,7 @@ extern "C" {
 #endif
 
 /* The layout of QVR_EngineJob; a job must carry it in its abi field. */
-#define QVR_ENGINE_ABI 2
+#define QVR_ENGINE_ABI 3
 
 /* The kinds of suspect row counted: a price or volume NaN or infinite, the high
  * below the low, the open or close outside the high-low range, a negative
@@ -86,11 +86,33 @@ typedef struct QVR_EngineSuspects {
   int64_t count[QVR_ENGINE_SUSPECT_KINDS];
 } QVR_EngineSuspects;
 
+/* The rows of a profile's summary, after the bar of each row: the lower edge
+ * of its fullest bucket (the first of the largest; the first NaN where there is
+ * one), how many buckets are marked a peak (mark 2), and the lower edges of the
+ * nearest zone boundaries (mark 1) at or below and at or above the fullest
+ * bucket, the window's low or high where there is none on that side. Bucket j's
+ * lower edge is low + j * step, step = (high - low) / bucketCount. All four are
+ * NaN where every bucket is. */
+#define QVR_ENGINE_SUMMARY_ROWS 4
+
+/* A profile an instance holds as outputs: buckets firstBucket..firstBucket +
+ * bucketCount - 1, their marks from firstMark on, the window's low and high. */
+typedef struct QVR_EngineProfile {
+  int32_t bucketCount; /* at least 1 */
+  int32_t firstBucket;
+  int32_t firstMark;
+  int32_t windowLow;
+  int32_t windowHigh;
+} QVR_EngineProfile;
+
 /* One instance of each group: its key, its parameters (parameterIndexes[k]
  * set to parameterValues[k] before the first bar, in order) and the outputs
  * read after each bar: output outputs[j] after the bar of row r goes to
- * out[j * outStride + r]. The lanes of a job may name one key with other
- * parameters (a parameter grid) or several keys. */
+ * out[j * outStride + r]. Where profile is not NULL, the summary of that
+ * profile follows: its row k to out[(outputCount + k) * outStride + r], from
+ * the outputs as they would be read (NaN while undefined under
+ * QVR_ENGINE_WARMUP_NAN), without writing them anywhere. The lanes of a job may
+ * name one key with other parameters (a parameter grid) or several keys. */
 typedef struct QVR_EngineLane {
   const char *key;
   const int32_t *parameterIndexes;
@@ -100,6 +122,7 @@ typedef struct QVR_EngineLane {
   int32_t outputCount;
   double *out;
   int64_t outStride;
+  const QVR_EngineProfile *profile;
   /* Set by the call: the rows whose set-bar calls returned nonzero (a failed
    * box download, the first nonzero result of a row's calls), the lowest such
    * row (-1: none) and its result. */

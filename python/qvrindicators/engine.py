@@ -14,12 +14,13 @@ import numpy as np
 
 from .catalog import catalog
 from .checks import KINDS
+from .compact import PROFILE_SUMMARY
 from .errors import BarsError, LibraryNotFoundError, ParameterError, UnknownKeyError
 from .indicator import INT32_MAX
 from .parameters import checked_params
 from .locate import DEFAULT_BUILD, library_path
 
-ABI = 2
+ABI = 3
 WARMUPS = {"keep": 0, "nan": 1}
 FED, NO_MEMORY, TOO_MANY_BARS, UNKNOWN_KEY, BAD_JOB = range(5)
 INT_FIELDS = ("bar", "date", "time")
@@ -33,11 +34,15 @@ class _Bars(ctypes.Structure):
     _fields_ = [(name, c_void_p) for name in (*INT_FIELDS, "stamp", *FLOAT_FIELDS)]
 
 
+class _Profile(ctypes.Structure):
+    _fields_ = [(name, c_int32) for name in ("bucket_count", "first_bucket", "first_mark", "window_low", "window_high")]
+
+
 class _Lane(ctypes.Structure):
     # The failed_ fields: the rows whose set-bar calls returned nonzero (a failed download), set by the engine.
     _fields_ = [("key", c_char_p), ("parameter_indexes", c_void_p), ("parameter_values", c_void_p),
                 ("parameter_count", c_int32), ("outputs", c_void_p), ("output_count", c_int32), ("out", c_void_p),
-                ("out_stride", c_int64), ("failed_count", c_int64), ("failed_row", c_int64),
+                ("out_stride", c_int64), ("profile", c_void_p), ("failed_count", c_int64), ("failed_row", c_int64),
                 ("failed_result", c_int32)]
 
 
@@ -91,9 +96,11 @@ class Plan:
     sets (a value given as a list, range or array is swept, several sweep their
     product, the first given the slowest), the outputs, the forming-bar calls
     and the warm-up rule. ``swept`` names the swept parameters and ``sets``
-    holds each set's values of them."""
+    holds each set's values of them. With ``profile`` (compact.Profile), each
+    set's outputs are followed by the summary of that profile, in
+    compact.PROFILE_SUMMARY order."""
 
-    def __init__(self, key, params=None, build=DEFAULT_BUILD, outputs=None, updates=0, warmup="nan"):
+    def __init__(self, key, params=None, build=DEFAULT_BUILD, outputs=None, updates=0, warmup="nan", profile=None):
         self.info = catalog(build).key(key)
         self.key = key
         self.build = build
@@ -118,16 +125,22 @@ class Plan:
         if warmup not in WARMUPS:
             raise BarsError(f"warmup takes one of {', '.join(WARMUPS)}, got {warmup!r}")
         self.warmup = warmup
+        self.profile = profile
+
+    @property
+    def rows(self):
+        """The output rows of each set: its outputs, then its profile's summary."""
+        return len(self.columns) + (len(PROFILE_SUMMARY) if self.profile else 0)
 
     @property
     def width(self):
-        """The output rows of a feed: one per output of every set."""
-        return len(self.values) * len(self.columns)
+        """The output rows of a feed: those of every set."""
+        return len(self.values) * self.rows
 
     def column_names(self):
-        """The result's columns: the outputs' names, or with a sweep (name, value...) tuples, one
-        level per swept parameter and then the output, and the level names."""
-        names = [c.name for c in self.columns]
+        """The result's columns: the outputs' names (and the summary's), or with a sweep (name, value...)
+        tuples, one level per swept parameter and then the output, and the level names."""
+        names = [c.name for c in self.columns] + (list(PROFILE_SUMMARY) if self.profile else [])
         if not self.swept:
             return names, None
         return [(*s, n) for s in self.sets for n in names], [*self.swept, "output"]
@@ -176,14 +189,16 @@ class Feed:
             indexes = np.array(plan.indexes, dtype=np.int32)
             outputs = np.array([c.index for c in plan.columns], dtype=np.int32)
             key = plan.key.encode()
-            kept += [indexes, outputs, key, out]
+            profile = _Profile(*plan.profile) if plan.profile else None
+            summary = None if profile is None else ctypes.addressof(profile)
+            kept += [indexes, outputs, key, out, profile]
             for s, values in enumerate(plan.values):
                 values = np.array(values, dtype=np.float64)
                 kept.append(values)
                 self._lanes[place] = _Lane(key, indexes.ctypes.data, values.ctypes.data, len(indexes),
                                            outputs.ctypes.data, len(outputs),
-                                           out[s * len(outputs):].ctypes.data if len(outputs) else None,
-                                           out.strides[0] // 8, 0, -1, 0)
+                                           out[s * plan.rows:].ctypes.data if plan.rows else None,
+                                           out.strides[0] // 8, summary, 0, -1, 0)
                 place += 1
         self._symbols = (c_char_p * len(names))(*(None if name is None else str(name).encode() for name in names))
         if codes is not None:

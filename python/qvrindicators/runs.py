@@ -8,7 +8,7 @@ import pandas as pd
 from . import usage
 from .catalog import catalog
 from .checks import check_bars, check_download
-from .compact import bucket_count, compact_feed, compact_names, has_profile
+from .compact import compact_feed, compact_names
 from .engine import Feed, Plan
 from .errors import BarsError, UnknownKeyError
 from .frame import bar_columns, feed_order, out_of_order, with_instants
@@ -119,26 +119,22 @@ def run_all(frame: pd.DataFrame, keys: Optional[Iterable[str]] = None, params: O
     everything = _every_output(outputs)
     names = [(info.key, name) for info in infos for name in (info.names if everything else compact_names(info))]
     out = np.empty((len(names), len(frame)))
-    lanes, finishes, start = [], [], 0
+    lanes, start = [], 0
     for info in infos:
-        block = out[start:start + (len(info.names) if everything else len(compact_names(info)))]
-        start += len(block)
         given = params.get(info.key)
-        read, into, finish = (([c.index for c in info.columns], block, lambda: None) if everything else
-                              compact_feed(info, bucket_count(info, given) if has_profile(info) else 0, block))
-        plan = Plan(info.key, params=given, build=build, outputs=read, updates=updates, warmup=warmup)
+        read, profile = ([c.index for c in info.columns], None) if everything else compact_feed(info, given)
+        plan = Plan(info.key, params=given, build=build, outputs=read, updates=updates, warmup=warmup,
+                    profile=profile)
         if plan.swept:
             raise BarsError(f"run_all takes one value for each parameter; sweep {info.key}'s in run")
-        lanes.append((plan, into))
-        finishes.append(finish)
+        lanes.append((plan, out[start:start + plan.width]))
+        start += plan.width
     groups = None if by is None else Groups(frame, by)
     threads = check_workers(workers)
     bars, order = _prepared(frame, sort, volume_split, groups)
     # One pass over the bars: every key's instances of a group side by side.
     if lanes:
         _fed(frame, lanes, bars, order, groups, None, threads, sort, strict)
-    for finish in finishes:
-        finish()
     return _frame(frame, out, names, ["key", "output"])
 
 

@@ -13,12 +13,17 @@ int main() {
               offsetof(QVR_EngineBars, time), offsetof(QVR_EngineBars, stamp), offsetof(QVR_EngineBars, open),
               offsetof(QVR_EngineBars, high), offsetof(QVR_EngineBars, low), offsetof(QVR_EngineBars, close),
               offsetof(QVR_EngineBars, volume1), offsetof(QVR_EngineBars, volume2));
-  std::printf(" \"lane\": {\"size\": %zu, \"offsets\": [%zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu]},\n",
-              sizeof(QVR_EngineLane), offsetof(QVR_EngineLane, key), offsetof(QVR_EngineLane, parameterIndexes),
-              offsetof(QVR_EngineLane, parameterValues), offsetof(QVR_EngineLane, parameterCount),
-              offsetof(QVR_EngineLane, outputs), offsetof(QVR_EngineLane, outputCount), offsetof(QVR_EngineLane, out),
-              offsetof(QVR_EngineLane, outStride), offsetof(QVR_EngineLane, failedCount),
-              offsetof(QVR_EngineLane, failedRow), offsetof(QVR_EngineLane, failedResult));
+  std::printf(" \"profile\": {\"size\": %zu, \"offsets\": [%zu, %zu, %zu, %zu, %zu]},\n", sizeof(QVR_EngineProfile),
+              offsetof(QVR_EngineProfile, bucketCount), offsetof(QVR_EngineProfile, firstBucket),
+              offsetof(QVR_EngineProfile, firstMark), offsetof(QVR_EngineProfile, windowLow),
+              offsetof(QVR_EngineProfile, windowHigh));
+  std::printf(
+      " \"lane\": {\"size\": %zu, \"offsets\": [%zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu]},\n",
+      sizeof(QVR_EngineLane), offsetof(QVR_EngineLane, key), offsetof(QVR_EngineLane, parameterIndexes),
+      offsetof(QVR_EngineLane, parameterValues), offsetof(QVR_EngineLane, parameterCount),
+      offsetof(QVR_EngineLane, outputs), offsetof(QVR_EngineLane, outputCount), offsetof(QVR_EngineLane, out),
+      offsetof(QVR_EngineLane, outStride), offsetof(QVR_EngineLane, profile), offsetof(QVR_EngineLane, failedCount),
+      offsetof(QVR_EngineLane, failedRow), offsetof(QVR_EngineLane, failedResult));
   const size_t suspects = offsetof(QVR_EngineJob, suspects);
   std::printf(
       " \"job\": {\"size\": %zu, \"offsets\": [%zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu, %zu,"

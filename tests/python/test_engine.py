@@ -64,7 +64,8 @@ class Layout(unittest.TestCase):
         makes of include/qvr/engine.h (tests/python/engine_layout.cpp)."""
         done = subprocess.run([str(build_tree() / "qvr_engine_layout")], capture_output=True, text=True, check=True)
         c = json.loads(done.stdout)
-        for name, struct in (("bars", engine._Bars), ("lane", engine._Lane), ("job", engine._Job)):
+        for name, struct in (("bars", engine._Bars), ("profile", engine._Profile), ("lane", engine._Lane),
+                             ("job", engine._Job)):
             with self.subTest(struct=name):
                 self.assertEqual(ctypes.sizeof(struct), c[name]["size"])
                 self.assertEqual([getattr(struct, f[0]).offset for f in struct._fields_], c[name]["offsets"])

@@ -1,0 +1,145 @@
+// A profile's summary against a plain recomputation over hand-made profiles:
+// NaNs among the buckets, ties of the largest, signed zeros, zone boundaries
+// missing on a side, at the ends and at the fullest bucket; and the outputs it
+// reads, each once a bar, whatever the buckets hold.
+#include "profile_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvr::engine {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Case {
+  std::string name;
+  std::vector<double> buckets, marks;
+  double low = 10, high = 30;
+};
+
+// Output indexes as a profile key numbers them: the window first, the buckets and marks further on.
+constexpr int32_t kLow = 0, kHigh = 1, kFirstBucket = 100, kFirstMark = 500;
+
+// The summary walked the plain way: the first NaN bucket, else the first of the largest; the nearest
+// boundaries searched outwards from it.
+std::vector<double> plainSummary(const Case& c) {
+  const auto n = static_cast<int64_t>(c.buckets.size());
+  if (std::all_of(c.buckets.begin(), c.buckets.end(), [](double v) { return std::isnan(v); }))
+    return std::vector<double>(QVR_ENGINE_SUMMARY_ROWS, kNaN);
+  const auto nan = std::find_if(c.buckets.begin(), c.buckets.end(), [](double v) { return std::isnan(v); });
+  const int64_t peak =
+      (nan != c.buckets.end() ? nan : std::max_element(c.buckets.begin(), c.buckets.end())) - c.buckets.begin();
+  const double step = (c.high - c.low) / static_cast<double>(n);
+  const auto edge = [&](int64_t j) { return c.low + static_cast<double>(j) * step; };
+  double below = c.low, above = c.high;
+  for (int64_t j = peak; j >= 0; --j) {
+    if (c.marks[j] == 1) {
+      below = edge(j);
+      break;
+    }
+  }
+  for (int64_t j = peak; j < n; ++j) {
+    if (c.marks[j] == 1) {
+      above = edge(j);
+      break;
+    }
+  }
+  return {edge(peak), static_cast<double>(std::count(c.marks.begin(), c.marks.end(), 2.0)), below, above};
+}
+
+// The summary of c as the engine makes it, out of rows of stride 3, and the (place, index) of each read.
+std::pair<std::vector<double>, std::vector<std::pair<int32_t, int32_t>>> engineSummary(const Case& c) {
+  const QVR_EngineProfile profile{static_cast<int32_t>(c.buckets.size()), kFirstBucket, kFirstMark, kLow, kHigh};
+  std::vector<std::pair<int32_t, int32_t>> reads;
+  const auto read = [&](int32_t place, int32_t index) {
+    reads.emplace_back(place, index);
+    if (index == kLow) return c.low;
+    if (index == kHigh) return c.high;
+    return index >= kFirstMark ? c.marks.at(index - kFirstMark) : c.buckets.at(index - kFirstBucket);
+  };
+  constexpr int64_t kStride = 3;
+  std::vector<double> out(QVR_ENGINE_SUMMARY_ROWS * kStride, -7.0);
+  summarise(profile, read, out.data(), kStride);
+  std::vector<double> rows;
+  for (int k = 0; k < QVR_ENGINE_SUMMARY_ROWS; ++k) rows.push_back(out[k * kStride]);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i % kStride != 0) EXPECT_EQ(out[i], -7.0) << "a slot between the rows written";
+  }
+  return {rows, reads};
+}
+
+std::vector<uint64_t> bits(const std::vector<double>& values) {
+  std::vector<uint64_t> b;
+  for (const double v : values) b.push_back(std::bit_cast<uint64_t>(v));
+  return b;
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"a NaN after the largest", {1, 5, kNaN, 7, kNaN}, {0, 1, 0, 1, 1}},
+      {"a NaN first", {kNaN, 3, 9}, {1, 0, 1}},
+      {"every bucket NaN", {kNaN, kNaN, kNaN}, {1, 2, 1}},
+      {"a tie of the largest", {2, 9, 9, 1}, {0, 0, 1, 0}},
+      {"a tie across the boundary", {9, 0, 9}, {0, 1, 0}},
+      {"signed zeros tie", {-0.0, 0.0, 0.0}, {0, 0, 1}, -2, 2},
+      {"every bucket minus infinity", {-kInf, -kInf}, {1, 1}},
+      {"no boundary below", {0, 0, 5, 1}, {0, 0, 0, 1}},
+      {"no boundary above", {0, 1, 5, 1}, {1, 0, 0, 2}},
+      {"no boundary at all", {3, 4, 1}, {2, 0, 2}},
+      {"boundaries at both ends", {1, 8, 2, 3}, {1, 2, 0, 1}},
+      {"a boundary at the fullest bucket", {1, 8, 2}, {1, 1, 1}},
+      {"marks NaN, signed and fractional", {4, 1, 6}, {kNaN, -1, 1.5}},
+      {"one bucket", {5}, {1}},
+      {"one bucket, no boundary", {5}, {2}},
+      {"the window low NaN", {1, 3, 2}, {1, 0, 1}, kNaN, 30},
+      {"the window high NaN", {1, 3, 2}, {0, 0, 0}, 10, kNaN},
+      {"a window of no width", {1, 3, 2}, {1, 0, 1}, 20, 20},
+      {"an inverted window", {1, 3, 2}, {1, 2, 1}, 30, 10},
+      {"an infinite window", {1, 3, 2}, {1, 0, 1}, -kInf, kInf},
+  };
+  return all;
+}
+
+TEST(ProfileSummary, EqualsThePlainWalk) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bits(engineSummary(c).first), bits(plainSummary(c)));
+  }
+}
+
+TEST(ProfileSummary, ReadsEachOutputOnceInItsPlace) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const auto n = static_cast<int32_t>(c.buckets.size());
+    std::vector<std::pair<int32_t, int32_t>> want = {{0, kLow}, {1, kHigh}};
+    for (int32_t j = 0; j < n; ++j) want.emplace_back(2 + j, kFirstBucket + j);
+    for (int32_t j = 0; j < n; ++j) want.emplace_back(2 + n + j, kFirstMark + j);
+    EXPECT_EQ(static_cast<int64_t>(want.size()), profileReads({n, kFirstBucket, kFirstMark, kLow, kHigh}));
+    EXPECT_EQ(engineSummary(c).second, want);
+  }
+}
+
+TEST(ProfileSummary, SoundProfilesNameTheirOutputsWithinInt32) {
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  EXPECT_TRUE(soundProfile({1, kMost, kMost, -1, kMost}, 0));
+  EXPECT_TRUE(soundProfile({199, 100, 500, 0, 1}, 12));
+  EXPECT_FALSE(soundProfile({0, 100, 500, 0, 1}, 0));
+  EXPECT_FALSE(soundProfile({-3, 100, 500, 0, 1}, 0));
+  EXPECT_FALSE(soundProfile({2, kMost, 500, 0, 1}, 0));
+  EXPECT_FALSE(soundProfile({2, 100, kMost, 0, 1}, 0));
+  EXPECT_TRUE(soundProfile({(kMost - 2) / 2, 0, 0, 0, 1}, 0));
+  EXPECT_FALSE(soundProfile({(kMost - 2) / 2, 0, 0, 0, 1}, 2));
+}
+
+}  // namespace
+}  // namespace qvr::engine
