@@ -51,9 +51,8 @@ def main():
           f"default. Date: {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')} "
           f"(load average {load:.1f} at the start).\n\n| run_all | Columns | Result | Seconds |\n|---|---:|---:|---:|")
     print("\n".join(rows))
-    print("\nMemory beyond the result: while a profile key runs, its first bucket_count buckets and marks are held "
-          "for the summary, 8 x (2 + 2 x bucket_count) bytes a bar (1.6 GB at 10^6 bars with 100 buckets), one key "
-          "at a time.")
+    print("\nMemory beyond the result: none for the profiles' summary, which the engine computes after each bar from "
+          "the instance's outputs: no bucket is stored.")
 
 
 if __name__ == "__main__":

@@ -316,8 +316,7 @@ class Run {
     const char* symbol = job_.symbols != nullptr ? job_.symbols[code] : nullptr;
     std::unique_ptr<Indicator> instance = newInstance(feed_.keyIndexes[laneIndex], symbol, lane.parameterIndexes,
                                                       lane.parameterValues, lane.parameterCount);
-    if (!instance || !into.hold(std::move(instance), laneReads(lane), job_.warmup == QVR_ENGINE_WARMUP_NAN))
-      ++uncreated_;
+    if (!instance || !into.hold(std::move(instance), lane, job_.warmup == QVR_ENGINE_WARMUP_NAN)) ++uncreated_;
   }
 
   const Feed& feed_;

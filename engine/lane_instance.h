@@ -29,17 +29,30 @@ struct LaneInstance {
   std::unique_ptr<Indicator> ind;
   std::unique_ptr<bool[]> defined;  // for each output read by the lane (laneReads) while masked: said defined
   int32_t pending = 0;              // outputs not yet said defined
+  // The profile's buckets and marks as the instance holds them, where each lies in one run of its outputs;
+  // else (and while masked) copied into `copied`, the buckets and then the marks.
+  const double* buckets = nullptr;
+  const double* marks = nullptr;
+  std::unique_ptr<double[]> copied;
 
-  // Takes instance (null: none) for a lane of `reads` outputs read; false where the room for their warm-up
-  // could not be had (then it holds none).
-  bool hold(std::unique_ptr<Indicator> instance, int32_t reads, bool masked) {
+  // Takes instance (null: none) for `lane`; false where the room for its warm-up or its profile could not be
+  // had (then it holds none).
+  bool hold(std::unique_ptr<Indicator> instance, const QVR_EngineLane& lane, bool masked) {
     ind = std::move(instance);
-    if (!ind || !masked || reads == 0) return true;
-    defined.reset(new (std::nothrow) bool[static_cast<size_t>(reads)]());
-    if (!defined) {
-      ind.reset();
-      return false;
+    if (!ind) return true;
+    if (lane.profile != nullptr) {
+      const QVR_EngineProfile& p = *lane.profile;
+      buckets = ind->outputRun(p.firstBucket, p.bucketCount);
+      marks = ind->outputRun(p.firstMark, p.bucketCount);
+      if (masked || buckets == nullptr || marks == nullptr) {
+        copied.reset(new (std::nothrow) double[2 * static_cast<size_t>(p.bucketCount)]);
+        if (!copied) return fail();
+      }
     }
+    const int32_t reads = laneReads(lane);
+    if (!masked || reads == 0) return true;
+    defined.reset(new (std::nothrow) bool[static_cast<size_t>(reads)]());
+    if (!defined) return fail();
     pending = reads;
     return true;
   }
@@ -48,6 +61,8 @@ struct LaneInstance {
     ind.reset();
     defined.reset();
     pending = 0;
+    buckets = marks = nullptr;
+    copied.reset();
   }
 
   // The lane's rows after the newest bar into out[j * lane.outStride], its
@@ -55,27 +70,48 @@ struct LaneInstance {
   // from them so.
   void write(const QVR_EngineLane& lane, double* out) {
     const int64_t stride = lane.outStride;
+    double* const summary = out + lane.outputCount * stride;
     if (pending == 0) {
       for (int32_t j = 0; j < lane.outputCount; ++j) out[j * stride] = ind->value(lane.outputs[j]);
-      if (lane.profile != nullptr)
-        summarise(
-            *lane.profile, [this](int32_t, int32_t index) { return ind->value(index); },
-            out + lane.outputCount * stride, stride);
+      if (lane.profile != nullptr) summariseDefined(*lane.profile, summary, stride);
       return;
     }
-    const auto masked = [this](int32_t place, int32_t index) {
-      if (!defined[place] && ind->outputDefined(index)) {
-        defined[place] = true;
-        --pending;
-      }
-      return defined[place] ? ind->value(index) : std::numeric_limits<double>::quiet_NaN();
-    };
     for (int32_t j = 0; j < lane.outputCount; ++j) out[j * stride] = masked(j, lane.outputs[j]);
-    if (lane.profile != nullptr)
-      summarise(
-          *lane.profile,
-          [&masked, first = lane.outputCount](int32_t place, int32_t index) { return masked(first + place, index); },
-          out + lane.outputCount * stride, stride);
+    if (lane.profile == nullptr) return;
+    const QVR_EngineProfile& p = *lane.profile;
+    const int32_t n = p.bucketCount, first = lane.outputCount;
+    const double low = masked(first, p.windowLow), high = masked(first + 1, p.windowHigh);
+    for (int32_t j = 0; j < n; ++j) copied[j] = masked(first + 2 + j, p.firstBucket + j);
+    for (int32_t j = 0; j < n; ++j) copied[n + j] = masked(first + 2 + n + j, p.firstMark + j);
+    summarise(n, low, high, copied.get(), copied.get() + n, summary, stride);
+  }
+
+ private:
+  bool fail() {
+    reset();
+    return false;
+  }
+
+  // Output `index`, the place-th the lane reads, or NaN while it is not yet defined.
+  double masked(int32_t place, int32_t index) {
+    if (!defined[place] && ind->outputDefined(index)) {
+      defined[place] = true;
+      --pending;
+    }
+    return defined[place] ? ind->value(index) : std::numeric_limits<double>::quiet_NaN();
+  }
+
+  // The summary of p once every output is defined, read where the instance holds its buckets and marks.
+  void summariseDefined(const QVR_EngineProfile& p, double* out, int64_t stride) {
+    const int32_t n = p.bucketCount;
+    const double *b = buckets, *m = marks;
+    if (b == nullptr || m == nullptr) {
+      for (int32_t j = 0; j < n; ++j) copied[j] = ind->value(p.firstBucket + j);
+      for (int32_t j = 0; j < n; ++j) copied[n + j] = ind->value(p.firstMark + j);
+      b = copied.get();
+      m = copied.get() + n;
+    }
+    summarise(n, ind->value(p.windowLow), ind->value(p.windowHigh), b, m, out, stride);
   }
 };
 

@@ -2,6 +2,7 @@
 // outputs after a bar, in place of its buckets and marks bar by bar.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,44 +22,34 @@ constexpr bool soundProfile(const QVR_EngineProfile& p, int32_t outputs) {
          p.firstMark <= INT32_MAX - (p.bucketCount - 1) && outputs + profileReads(p) <= INT32_MAX;
 }
 
-// The summary of p into out[k * stride], k < QVR_ENGINE_SUMMARY_ROWS, its
-// outputs read as read(place, index): output `index`, the place-th of the
-// profileReads, each read once after every bar. The fullest bucket is the first
-// NaN or else the first of the largest; the edges are low + j * step with step
-// = (high - low) / bucketCount, in doubles.
-template <typename Read>
-void summarise(const QVR_EngineProfile& p, Read&& read, double* out, int64_t stride) {
-  const int32_t n = p.bucketCount;
-  const double low = read(0, p.windowLow), high = read(1, p.windowHigh);
+// The summary of a profile of n buckets into out[k * stride], k <
+// QVR_ENGINE_SUMMARY_ROWS, from its window and buckets[j] and marks[j], j < n.
+// The fullest bucket is the first NaN or else the first of the largest (as
+// numpy's argmax finds it); the edges are low + j * step with step = (high -
+// low) / n, in doubles.
+inline void summarise(int32_t n, double low, double high, const double* buckets, const double* marks, double* out,
+                      int64_t stride) {
   int32_t peak = 0;
-  double most = -std::numeric_limits<double>::infinity();
-  bool nan = false, number = false;
-  for (int32_t j = 0; j < n; ++j) {
-    const double v = read(2 + j, p.firstBucket + j);
-    if (std::isnan(v)) {
-      if (!nan) peak = j;
-      nan = true;
-    } else {
-      number = true;
-      if (!nan && v > most) {
-        most = v;
+  double most = buckets[0];
+  if (std::isnan(most)) {
+    if (std::all_of(buckets, buckets + n, [](double v) { return std::isnan(v); })) {  // a masked row stays masked
+      for (int k = 0; k < QVR_ENGINE_SUMMARY_ROWS; ++k) out[k * stride] = std::numeric_limits<double>::quiet_NaN();
+      return;
+    }
+  } else {
+    for (int32_t j = 1; j < n; ++j) {
+      if (!(buckets[j] <= most)) {  // larger, or NaN
+        most = buckets[j];
         peak = j;
+        if (std::isnan(most)) break;
       }
     }
   }
-  int32_t below = -1, above = n, peaks = 0;
-  for (int32_t j = 0; j < n; ++j) {
-    const double mark = read(2 + n + j, p.firstMark + j);
-    peaks += mark == 2 ? 1 : 0;
-    if (mark == 1) {
-      if (j <= peak) below = j;
-      if (j >= peak && above == n) above = j;
-    }
-  }
-  if (!number) {  // a masked row stays masked
-    for (int k = 0; k < QVR_ENGINE_SUMMARY_ROWS; ++k) out[k * stride] = std::numeric_limits<double>::quiet_NaN();
-    return;
-  }
+  int32_t peaks = 0;
+  for (int32_t j = 0; j < n; ++j) peaks += marks[j] == 2 ? 1 : 0;
+  int32_t below = peak, above = peak;
+  while (below >= 0 && marks[below] != 1) --below;
+  while (above < n && marks[above] != 1) ++above;
   const double step = (high - low) / static_cast<double>(n);
   out[0] = low + static_cast<double>(peak) * step;
   out[stride] = static_cast<double>(peaks);

@@ -54,6 +54,15 @@ class Indicator {
     if (j < outputs_.count1) return outputs_.run1[j];
     return *outputs_.outside;
   }
+  // Outputs first..first + count - 1 as the one array value reads them from, where they lie in one run of
+  // it; null where they do not (then value reads each).
+  const double* outputRun(int first, int count) const {
+    const uint32_t i = static_cast<uint32_t>(first), n = static_cast<uint32_t>(count);
+    if (count <= 0) return nullptr;
+    if (i < outputs_.count0) return n <= outputs_.count0 - i ? outputs_.run0 + i : nullptr;
+    const uint32_t j = i - outputs_.first1;
+    return j < outputs_.count1 && n <= outputs_.count1 - j ? outputs_.run1 + j : nullptr;
+  }
   // Has the bar feed do all it can, whatever the indicator takes: a test sets
   // it on one of two instances to show that the outputs do not change.
   void useWholeFeedForTesting() { uses_ = kWholeFeed; }

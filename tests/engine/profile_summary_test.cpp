@@ -1,7 +1,6 @@
 // A profile's summary against a plain recomputation over hand-made profiles:
 // NaNs among the buckets, ties of the largest, signed zeros, zone boundaries
-// missing on a side, at the ends and at the fullest bucket; and the outputs it
-// reads, each once a bar, whatever the buckets hold.
+// missing on a side, at the ends and at the fullest bucket.
 #include "profile_summary.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qvr::engine {
@@ -26,9 +24,6 @@ struct Case {
   std::vector<double> buckets, marks;
   double low = 10, high = 30;
 };
-
-// Output indexes as a profile key numbers them: the window first, the buckets and marks further on.
-constexpr int32_t kLow = 0, kHigh = 1, kFirstBucket = 100, kFirstMark = 500;
 
 // The summary walked the plain way: the first NaN bucket, else the first of the largest; the nearest
 // boundaries searched outwards from it.
@@ -57,25 +52,18 @@ std::vector<double> plainSummary(const Case& c) {
   return {edge(peak), static_cast<double>(std::count(c.marks.begin(), c.marks.end(), 2.0)), below, above};
 }
 
-// The summary of c as the engine makes it, out of rows of stride 3, and the (place, index) of each read.
-std::pair<std::vector<double>, std::vector<std::pair<int32_t, int32_t>>> engineSummary(const Case& c) {
-  const QVR_EngineProfile profile{static_cast<int32_t>(c.buckets.size()), kFirstBucket, kFirstMark, kLow, kHigh};
-  std::vector<std::pair<int32_t, int32_t>> reads;
-  const auto read = [&](int32_t place, int32_t index) {
-    reads.emplace_back(place, index);
-    if (index == kLow) return c.low;
-    if (index == kHigh) return c.high;
-    return index >= kFirstMark ? c.marks.at(index - kFirstMark) : c.buckets.at(index - kFirstBucket);
-  };
+// The summary of c as the engine makes it, out of rows of stride 3.
+std::vector<double> engineSummary(const Case& c) {
   constexpr int64_t kStride = 3;
   std::vector<double> out(QVR_ENGINE_SUMMARY_ROWS * kStride, -7.0);
-  summarise(profile, read, out.data(), kStride);
+  summarise(static_cast<int32_t>(c.buckets.size()), c.low, c.high, c.buckets.data(), c.marks.data(), out.data(),
+            kStride);
   std::vector<double> rows;
   for (int k = 0; k < QVR_ENGINE_SUMMARY_ROWS; ++k) rows.push_back(out[k * kStride]);
   for (size_t i = 0; i < out.size(); ++i) {
     if (i % kStride != 0) EXPECT_EQ(out[i], -7.0) << "a slot between the rows written";
   }
-  return {rows, reads};
+  return rows;
 }
 
 std::vector<uint64_t> bits(const std::vector<double>& values) {
@@ -113,19 +101,7 @@ const std::vector<Case>& cases() {
 TEST(ProfileSummary, EqualsThePlainWalk) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bits(engineSummary(c).first), bits(plainSummary(c)));
-  }
-}
-
-TEST(ProfileSummary, ReadsEachOutputOnceInItsPlace) {
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(c.name);
-    const auto n = static_cast<int32_t>(c.buckets.size());
-    std::vector<std::pair<int32_t, int32_t>> want = {{0, kLow}, {1, kHigh}};
-    for (int32_t j = 0; j < n; ++j) want.emplace_back(2 + j, kFirstBucket + j);
-    for (int32_t j = 0; j < n; ++j) want.emplace_back(2 + n + j, kFirstMark + j);
-    EXPECT_EQ(static_cast<int64_t>(want.size()), profileReads({n, kFirstBucket, kFirstMark, kLow, kHigh}));
-    EXPECT_EQ(engineSummary(c).second, want);
+    EXPECT_EQ(bits(engineSummary(c)), bits(plainSummary(c)));
   }
 }
 
