@@ -24,8 +24,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from many_symbols import SYMBOLS, bars  # noqa: E402
 
 PROFILE_KEYS = ("MARKETMAP", "SWINGMAP")
-# The small frame callgrind counts: long enough that the warm-up bars are a few per cent.
-COUNTED_SYMBOLS, COUNTED_BARS = 8, 3_000
+# The symbols of the frame callgrind counts, each with as many bars as the timed frame's.
+COUNTED_SYMBOLS = 8
 # The function of the engine's call that callgrind sees (QVR_EngineRun hands the job on to it).
 ENGINE_CALL = "qvr::engine::(anonymous namespace)::run(QVR_EngineJob&)"
 
@@ -78,24 +78,26 @@ def best_seconds(call, repeats, clock):
     return best
 
 
-def count_instructions():
-    """Under callgrind (a dump after each engine call): run_all of each key alone over the small frame."""
+def count_instructions(count):
+    """Under callgrind (a dump after each engine call): run_all of each key alone over COUNTED_SYMBOLS symbols
+    of ``count`` bars."""
     import qvrindicators as qvr
 
     keys, params = keys_and_params()
-    frame = bars(COUNTED_SYMBOLS, symbols_as="categorical", count=COUNTED_BARS)
+    frame = bars(COUNTED_SYMBOLS, symbols_as="categorical", count=count)
     for key in keys:
         qvr.run_all(frame, keys=[key], params={k: p for k, p in params.items() if k == key}, by="symbol", workers=1)
 
 
-def instructions_per_bar():
-    """{key: instructions a bar in the engine's call}, counted by callgrind in a process of its own."""
+def instructions_per_bar(count):
+    """{key: instructions a bar in the engine's call} over COUNTED_SYMBOLS symbols of ``count`` bars, counted by
+    callgrind in a process of its own."""
     keys, _ = keys_and_params()
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "callgrind.out")
         subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", f"--toggle-collect={ENGINE_CALL}",
                         f"--dump-after={ENGINE_CALL}", f"--callgrind-out-file={out}", sys.executable, __file__,
-                        "--count-instructions"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        "--count-instructions", "--bars", str(count)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         totals = []
         for path in sorted(glob.glob(out + ".*"), key=lambda p: int(p.rsplit(".", 1)[1])):
             text = open(path).read()
@@ -103,7 +105,7 @@ def instructions_per_bar():
                 totals.append(int(re.search(r"^summary: (\d+)$", text, re.M).group(1)))
     if len(totals) != len(keys):
         sys.exit(f"callgrind gave {len(totals)} engine calls for {len(keys)} keys")
-    return {k: t / (COUNTED_SYMBOLS * COUNTED_BARS) for k, t in zip(keys, totals)}
+    return {k: t / (COUNTED_SYMBOLS * count) for k, t in zip(keys, totals)}
 
 
 def main():
@@ -113,12 +115,12 @@ def main():
     parser.add_argument("--count-instructions", action="store_true", help=argparse.SUPPRESS)
     a = parser.parse_args()
     if a.count_instructions:
-        count_instructions()
+        count_instructions(a.bars)
         return
 
     import qvrindicators as qvr
 
-    counted = instructions_per_bar()
+    counted = instructions_per_bar(a.bars)
     frame = bars(SYMBOLS, symbols_as="categorical", count=a.bars)
     keys, params = keys_and_params()
     others = [k for k in keys if k not in PROFILE_KEYS]
@@ -161,7 +163,7 @@ def main():
     print(f"\nThe profile keys' share of the time: {share[1]:.0%} on one worker, {share[cores]:.0%} on {cores}. "
           f"Speed-up from 1 to {cores} workers: {seconds[1] / seconds[cores]:.2f}.\n")
     print(f"What bounds it, measured. Instructions (callgrind, the engine's call over {COUNTED_SYMBOLS} symbols × "
-          f"{COUNTED_BARS:,} of the same bars, each key alone): {per_bar_key:,.0f} a bar-key on average over the "
+          f"{a.bars:,} bars like those timed, each key alone): {per_bar_key:,.0f} a bar-key on average over the "
           f"{len(keys)} keys, {sum(counted.values()):,.0f} a bar for all of them, of which MARKETMAP "
           f"{counted['MARKETMAP']:,.0f} and SWINGMAP {counted['SWINGMAP']:,.0f} ({profiles / sum(counted.values()):.0%}"
           f"); the dearest of the rest: "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,6 +21,24 @@ constexpr int64_t profileReads(const QVR_EngineProfile& p) { return 2 + 2 * int6
 constexpr bool soundProfile(const QVR_EngineProfile& p, int32_t outputs) {
   return p.bucketCount >= 1 && p.firstBucket <= INT32_MAX - (p.bucketCount - 1) &&
          p.firstMark <= INT32_MAX - (p.bucketCount - 1) && outputs + profileReads(p) <= INT32_MAX;
+}
+
+// Whether mark equals `value`, a double neither zero nor NaN: exactly where their bits are the same.
+inline bool markIs(double mark, double value) {
+  return std::bit_cast<uint64_t>(mark) == std::bit_cast<uint64_t>(value);
+}
+
+// How many of marks[0..n-1] equal `value` (as markIs), four at a time.
+inline int32_t marksOf(const double* marks, int32_t n, double value) {
+  int32_t a = 0, b = 0, c = 0, d = 0, j = 0;
+  for (; j + 4 <= n; j += 4) {
+    a += markIs(marks[j], value) ? 1 : 0;
+    b += markIs(marks[j + 1], value) ? 1 : 0;
+    c += markIs(marks[j + 2], value) ? 1 : 0;
+    d += markIs(marks[j + 3], value) ? 1 : 0;
+  }
+  for (; j < n; ++j) a += markIs(marks[j], value) ? 1 : 0;
+  return a + b + c + d;
 }
 
 // The summary of a profile of n buckets into out[k * stride], k <
@@ -45,11 +64,10 @@ inline void summarise(int32_t n, double low, double high, const double* buckets,
       }
     }
   }
-  int32_t peaks = 0;
-  for (int32_t j = 0; j < n; ++j) peaks += marks[j] == 2 ? 1 : 0;
+  const int32_t peaks = marksOf(marks, n, 2);
   int32_t below = peak, above = peak;
-  while (below >= 0 && marks[below] != 1) --below;
-  while (above < n && marks[above] != 1) ++above;
+  while (below >= 0 && !markIs(marks[below], 1)) --below;
+  while (above < n && !markIs(marks[above], 1)) ++above;
   const double step = (high - low) / static_cast<double>(n);
   out[0] = low + static_cast<double>(peak) * step;
   out[stride] = static_cast<double>(peaks);

@@ -87,6 +87,8 @@ const std::vector<Case>& cases() {
       {"boundaries at both ends", {1, 8, 2, 3}, {1, 2, 0, 1}},
       {"a boundary at the fullest bucket", {1, 8, 2}, {1, 1, 1}},
       {"marks NaN, signed and fractional", {4, 1, 6}, {kNaN, -1, 1.5}},
+      {"marks near 1 and 2, and signed zeros", {4, 1, 6, 2}, {std::nextafter(1.0, 2.0), -0.0, -2, 0.0}},
+      {"marks at the bits beside 2", {4, 7, 6, 2}, {std::nextafter(2.0, 0.0), 2, std::nextafter(2.0, 3.0), 1}},
       {"one bucket", {5}, {1}},
       {"one bucket, no boundary", {5}, {2}},
       {"the window low NaN", {1, 3, 2}, {1, 0, 1}, kNaN, 30},
