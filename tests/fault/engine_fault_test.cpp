@@ -3,6 +3,7 @@
 // never a crash, an exception across the boundary, or a group fed by halves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,18 +17,24 @@ namespace {
 constexpr int kRows = 600, kOutputs = 2;
 
 // A call over kRows rows of `groups` interleaved groups (1: a lone group, without codes), each group's bar
-// times rising.
+// times rising; `profiled`: MARKETMAP's window and the summary of a profile of 3 buckets, else RATIO's
+// first outputs.
 struct Call {
   int groups;
+  int rows;
   std::vector<int32_t> date, time, codes;
   std::vector<double> open, high, low, close, volume;
   int32_t outputs[kOutputs] = {0, 1};
-  std::vector<double> out = std::vector<double>(kOutputs * kRows, -7.0);
+  std::vector<double> out;
   const char* symbols[3] = {"A", "B", "C"};
+  QVR_EngineProfile profile{3, 100, 500, 0, 1};
   QVR_EngineLane lane{};
   QVR_EngineJob job{};
 
-  explicit Call(int groupCount) : groups(groupCount) {
+  Call(int groupCount, bool profiled)
+      : groups(groupCount),
+        rows(kOutputs + (profiled ? QVR_ENGINE_SUMMARY_ROWS : 0)),
+        out(static_cast<size_t>(rows) * kRows, -7.0) {
     for (int r = 0; r < kRows; ++r) {
       const double price = 100 + (r * 37 % 11) * 0.25;
       date.push_back(20240102);
@@ -39,7 +46,8 @@ struct Call {
       close.push_back(price + 0.5);
       volume.push_back(100 + r);
     }
-    lane.key = "RATIO";
+    lane.key = profiled ? "MARKETMAP" : "RATIO";
+    lane.profile = profiled ? &profile : nullptr;
     lane.outputs = outputs;
     lane.outputCount = kOutputs;
     lane.out = out.data();
@@ -63,13 +71,14 @@ struct Call {
 };
 
 // With each allocation of a call in turn failing, until a call needs no more than were let through.
-void feedWhileMemoryRunsOut(int groups) {
-  Call whole(groups);
+void feedWhileMemoryRunsOut(int groups, bool profiled) {
+  Call whole(groups, profiled);
   ASSERT_EQ(QVR_EngineRun(&whole.job), QVR_ENGINE_FED);
   ASSERT_EQ(whole.job.uncreated, 0);
+  ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), -7.0), 0) << "a slot the whole call left unwritten";
   bool succeeded = false;
   for (long k = 0; k < 1000 && !succeeded; ++k) {
-    Call call(groups);
+    Call call(groups, profiled);
     fault::failAfter(k);
     const int result = QVR_EngineRun(&call.job);
     const long attempts = fault::attempted();
@@ -84,7 +93,7 @@ void feedWhileMemoryRunsOut(int groups) {
     int unfed = 0;
     for (int g = 0; g < groups; ++g) {
       bool same = true, untouched = true;
-      for (int j = 0; j < kOutputs; ++j) {
+      for (int j = 0; j < call.rows; ++j) {
         for (int r = g; r < kRows; r += groups) {
           const double have = call.out[j * kRows + r], want = whole.out[j * kRows + r];
           same &= std::memcmp(&have, &want, sizeof have) == 0;
@@ -101,9 +110,11 @@ void feedWhileMemoryRunsOut(int groups) {
 }
 
 TEST(EngineFaults, ACallFeedsWholeGroupsOrNothing) {
-  for (const int groups : {3, 1}) {
-    SCOPED_TRACE(groups);
-    feedWhileMemoryRunsOut(groups);
+  for (const bool profiled : {false, true}) {
+    for (const int groups : {3, 1}) {
+      SCOPED_TRACE(testing::Message() << groups << " groups, profiled " << profiled);
+      feedWhileMemoryRunsOut(groups, profiled);
+    }
   }
 }
 
