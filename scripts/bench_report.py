@@ -69,7 +69,10 @@ def instruction_table(counts):
             "the processor has it and otherwise portable loops, with the same IEEE operations on each bucket in "
             "the same order; and the zones' walks and marks read bit sets of the buckets and the rounds' ends "
             "instead of every bucket. The counts above are those of the AVX2 kernels, which valgrind runs. The "
-            "kept runs add 6,000 bytes to an instance of either key.", ""]
+            "kept runs add 6,000 bytes to an instance of either key. Most of a wide profile's cost is adding each "
+            "bar's share over its run: about 17 instructions a run and 4 a group of four buckets, the groups "
+            "before a run's last four added by an index counted up to zero (a loop written out in the kernel, "
+            "since the compiler's own loop steps a pointer and compares it, 5 instructions a group).", ""]
     return out
 
 

@@ -30,7 +30,7 @@ void workRunsPortable(const double* low, const double* high, const double* volum
     const BucketRun r = PriceProfile::runOf(low[i], high[i], volume[i], lowest, width, N);
     const int32_t head = std::max(r.end - r.begin - 1, 0) & ~3;  // buckets before the last four or fewer
     runs.share[i] = r.share;
-    runs.begin[i] = r.begin;
+    runs.start[i] = -head;
     runs.last[i] = r.begin + head;
     runs.lanes[i] = r.end - r.begin - head;
   }
@@ -40,7 +40,7 @@ double addRunsPortable(double* hist, BucketRuns runs, const double* volumes, int
   for (int i = 0; i > -count; --i) {
     total += volumes[i];
     const double share = runs.share[i];
-    for (int j = runs.begin[i]; j < runs.last[i] + runs.lanes[i]; ++j) hist[j] += share;
+    for (int j = runs.last[i] + runs.start[i]; j < runs.last[i] + runs.lanes[i]; ++j) hist[j] += share;
   }
   return total;
 }
@@ -174,7 +174,7 @@ QVR_AVX2 void workRunsAvx2(const double* low, const double* high, const double* 
     const __m128i length = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_and_pd(end, covers)), b);
     const __m128i head = _mm_andnot_si128(_mm_set1_epi32(3),
                                           _mm_max_epi32(_mm_sub_epi32(length, _mm_set1_epi32(1)), _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.begin + i), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.start + i), _mm_sub_epi32(_mm_setzero_si128(), head));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.last + i), _mm_add_epi32(b, head));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(runs.lanes + i), _mm_sub_epi32(length, head));
   }
@@ -183,21 +183,43 @@ QVR_AVX2 void workRunsAvx2(const double* low, const double* high, const double* 
   if (i < count && count >= 4)
     return workRunsAvx2(
         low + count - 4, high + count - 4, volume + count - 4, 4, lowest, width, N,
-        {runs.share + count - 4, runs.begin + count - 4, runs.last + count - 4, runs.lanes + count - 4});
+        {runs.share + count - 4, runs.start + count - 4, runs.last + count - 4, runs.lanes + count - 4});
   workRunsPortable(low + i, high + i, volume + i, count - i, lowest, width, N,
-                   {runs.share + i, runs.begin + i, runs.last + i, runs.lanes + i});
+                   {runs.share + i, runs.start + i, runs.last + i, runs.lanes + i});
+}
+
+// Adds share to the four buckets at p.
+QVR_AVX2_INLINE void addGroup(double* p, __m256d share) {
+  _mm256_storeu_pd(p, _mm256_add_pd(_mm256_loadu_pd(p), share));
+}
+
+// Adds share to the groups of four at end + k, end + k + 4, ... up to end, for
+// k a negative multiple of 4: an index counted up to zero, four instructions a
+// group. Written out, since the compiler steps a pointer and compares it with
+// end instead, an instruction more. The sum is share + bucket, as addGroup's.
+QVR_AVX2_INLINE void addGroupsUpTo(double* end, ptrdiff_t k, __m256d share) {
+  __m256d sum;
+  // Tells the compiler which memory the loop reads and writes: the buckets from end + k on.
+  auto* buckets = reinterpret_cast<double(*)[]>(end + k);
+  asm volatile(
+      "1:\n\t"
+      "vaddpd (%[end],%[k],8), %[share], %[sum]\n\t"
+      "vmovupd %[sum], (%[end],%[k],8)\n\t"
+      "add $4, %[k]\n\t"
+      "jnz 1b"
+      : [k] "+r"(k), [sum] "=&x"(sum), "+m"(*buckets)
+      : [end] "r"(end), [share] "x"(share)
+      : "cc");
 }
 
 QVR_AVX2 double addRunsAvx2(double* hist, BucketRuns runs, const double* volumes, int count, double total) {
   for (int i = 0; i > -count; --i) {
     total += volumes[i];
     const __m256d share = _mm256_set1_pd(runs.share[i]);
-    double* p = hist + runs.begin[i];
     double* const last = hist + runs.last[i];
-    for (; p < last; p += 4) _mm256_storeu_pd(p, _mm256_add_pd(_mm256_loadu_pd(p), share));
+    if (runs.start[i] != 0) addGroupsUpTo(last, runs.start[i], share);
     // The last lanes; those past the run (all four for a run of no bucket) gain +0.0.
-    const __m256d tail = _mm256_and_pd(share, runEnd(runs.lanes[i]));
-    _mm256_storeu_pd(last, _mm256_add_pd(_mm256_loadu_pd(last), tail));
+    addGroup(last, _mm256_and_pd(share, runEnd(runs.lanes[i])));
   }
   return total;
 }

@@ -13,12 +13,13 @@ struct BucketRun {
 };
 
 // The runs of bars side by side, in the form the kernels add them: bar i adds
-// share[i] to buckets begin[i] up to last[i] + lanes[i] - 1, where last[i] is
-// the start of the run's last four buckets or fewer (lanes[i] of them, 1 to 4,
-// or 0 for a bar that adds to no bucket, whose begin and last are 0).
+// share[i] to buckets last[i] + start[i] up to last[i] + lanes[i] - 1, where
+// last[i] is the start of the run's last four buckets or fewer (lanes[i] of
+// them, 1 to 4, or 0 for a bar that adds to no bucket, whose start and last are
+// 0) and start[i], 0 or a negative multiple of 4, the run's first bucket from there.
 struct BucketRuns {
   double* share;
-  int32_t* begin;
+  int32_t* start;
   int32_t* last;
   int32_t* lanes;
 };

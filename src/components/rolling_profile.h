@@ -30,12 +30,12 @@ class RollingProfile {
   // Works out the runs of bars from..to (bar numbers; none when from > to),
   // all in the window, whose newest bar is number newest.
   void work(const Indicator& ind, const PriceProfile::Window& w, int N, int64_t newest, int64_t from, int64_t to);
-  BucketRuns runsAt(int slot) { return {share_ + slot, begin_ + slot, last_ + slot, lanes_ + slot}; }
+  BucketRuns runsAt(int slot) { return {share_ + slot, start_ + slot, last_ + slot, lanes_ + slot}; }
 
   const BucketKernels* kernels_;
   // The run of the bar in storage slot i of the series.
   double share_[kBarSeriesCapacity] = {};
-  int32_t begin_[kBarSeriesCapacity] = {};
+  int32_t start_[kBarSeriesCapacity] = {};
   int32_t last_[kBarSeriesCapacity] = {};
   int32_t lanes_[kBarSeriesCapacity] = {};
   // What the kept runs were worked out for, and the bar numbers they belong to

@@ -90,12 +90,12 @@ TEST(BucketKernels, ExtremesAreThoseOfTheWalkInOrder) {
 struct Runs {
   explicit Runs(int n)
       : share(static_cast<size_t>(n), -1.0),
-        begin(static_cast<size_t>(n), -1),
+        start(static_cast<size_t>(n), -1),
         last(static_cast<size_t>(n), -1),
         lanes(static_cast<size_t>(n), -1) {}
-  BucketRuns view() { return {share.data(), begin.data(), last.data(), lanes.data()}; }
+  BucketRuns view() { return {share.data(), start.data(), last.data(), lanes.data()}; }
   std::vector<double> share;
-  std::vector<int32_t> begin, last, lanes;
+  std::vector<int32_t> start, last, lanes;
 };
 
 TEST(BucketKernels, RunsAreThoseOfRunOf) {
@@ -121,12 +121,12 @@ TEST(BucketKernels, RunsAreThoseOfRunOf) {
       const BucketRun r = PriceProfile::runOf(low[i], high[i], volume[i], lowest, width, N);
       for (const Runs* runs : {&got, &portable}) {
         EXPECT_TRUE(sameBits(runs->share[i], r.share)) << trial << " " << i;
-        EXPECT_EQ(runs->begin[i], r.begin) << trial << " " << i;
+        EXPECT_EQ(runs->last[i] + runs->start[i], r.begin) << trial << " " << i;
         EXPECT_EQ(runs->last[i] + runs->lanes[i], r.end) << trial << " " << i;
-        // The last four buckets or fewer, 1 to 4 of them, or none at all.
-        EXPECT_EQ((runs->last[i] - runs->begin[i]) % 4, 0);
+        // Whole groups of four before the last four buckets or fewer, 1 to 4 of them, or none at all.
+        EXPECT_TRUE(runs->start[i] <= 0 && runs->start[i] % 4 == 0) << trial << " " << i << " " << runs->start[i];
         EXPECT_TRUE(r.end > r.begin ? runs->lanes[i] >= 1 && runs->lanes[i] <= 4
-                                    : runs->lanes[i] == 0 && runs->last[i] == 0 && runs->begin[i] == 0);
+                                    : runs->lanes[i] == 0 && runs->last[i] == 0 && runs->start[i] == 0);
       }
     }
   }
@@ -157,7 +157,7 @@ TEST(BucketKernels, RunsOfSpecialBarsAreThoseOfRunOf) {
     for (int i = 0; i < count; ++i) {
       const BucketRun r = PriceProfile::runOf(low[i], high[i], volume[i], 0.0, 1.0, N);
       EXPECT_TRUE(sameBits(got.share[i], r.share)) << low[i] << " " << high[i];
-      EXPECT_EQ(got.begin[i], r.begin) << low[i] << " " << high[i];
+      EXPECT_EQ(got.last[i] + got.start[i], r.begin) << low[i] << " " << high[i];
       EXPECT_EQ(got.last[i] + got.lanes[i], r.end) << low[i] << " " << high[i];
     }
   }
@@ -182,7 +182,7 @@ TEST(BucketKernels, AddRunsAddsInTheWalksOrder) {
       volumes[i] = v.next(1000.0);
       const int32_t head = std::max(r.end - r.begin - 1, 0) & ~3;
       runs.share[i] = r.share;
-      runs.begin[i] = r.begin;
+      runs.start[i] = -head;
       runs.last[i] = r.begin + head;
       runs.lanes[i] = r.end - r.begin - head;
       plainTotal += volumes[i];
@@ -191,7 +191,7 @@ TEST(BucketKernels, AddRunsAddsInTheWalksOrder) {
     for (const BucketKernels* k : {&portableBucketKernels(), &vectorKernels()}) {
       std::vector<double> sums(static_cast<size_t>(N) + 4, 0.0);
       const int newest = std::max(count - 1, 0);
-      const BucketRuns last{runs.share.data() + newest, runs.begin.data() + newest, runs.last.data() + newest,
+      const BucketRuns last{runs.share.data() + newest, runs.start.data() + newest, runs.last.data() + newest,
                             runs.lanes.data() + newest};
       const double total = k->addRuns(sums.data(), last, volumes.data() + newest, count, 0.0);
       EXPECT_TRUE(sameSum(total, plainTotal)) << trial;
