@@ -13,7 +13,7 @@ from pathlib import Path
 import numpy as np
 
 import qvrindicators as qvr
-from qvrindicators.locate import BUILDS, PACKAGE_DIR, VERSION, build_tree
+from qvrindicators.locate import BUILDS, PACKAGE_DIR, VERSION, build_tree, web_build_dir
 from support import SOURCE_TREE, TEST_PARAMS, sample_bars
 
 # Run by the installed package: every key of every build over the bars, saved for
@@ -49,6 +49,8 @@ def run(*args, **kwargs):
 
 class Wheel(unittest.TestCase):
     def test_installed_offline_it_runs_every_key_from_outside_the_checkout(self):
+        # scripts/wheel would build a missing one, changing build-web/ while other tests read it.
+        self.assertIsNotNone(web_build_dir(), "no web build for the wheel to carry: run scripts/web first")
         with tempfile.TemporaryDirectory() as d:
             d = Path(d)
             run(SOURCE_TREE / "scripts" / "wheel", d / "dist", env={**os.environ, "QVR_BUILD_TREE": str(build_tree())})
