@@ -28,13 +28,14 @@ constexpr bool soundProfile(const QVR_EngineProfile& p, int32_t outputs) {
 // low) / n, in doubles. A mark equals 1.0 or 2.0 exactly where its bits are theirs.
 inline void summarise(int32_t n, double low, double high, const double* buckets, const double* marks, double* out,
                       int64_t stride) {
-  const int32_t peak = fastest::fullest(buckets, n);
+  const SummarySteps& steps = summarySteps();
+  const int32_t peak = steps.fullest(buckets, n);
   if (peak < 0) {  // a masked row stays masked
     for (int k = 0; k < QVR_ENGINE_SUMMARY_ROWS; ++k) out[k * stride] = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const int32_t peaks = fastest::countOf(marks, n, 2.0);
-  const int32_t below = fastest::lastUpTo(marks, peak, 1.0), above = fastest::firstFrom(marks, peak, n, 1.0);
+  const int32_t peaks = steps.countOf(marks, n, 2.0);
+  const int32_t below = steps.lastUpTo(marks, peak, 1.0), above = steps.firstFrom(marks, peak, n, 1.0);
   const double step = (high - low) / static_cast<double>(n);
   out[0] = low + static_cast<double>(peak) * step;
   out[stride] = static_cast<double>(peaks);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -126,17 +127,11 @@ std::vector<double> drawn(uint64_t& state, size_t n) {
 // Each walk, in each form this processor has, against the straightforward one
 // on random profiles of every length up to 21 and from every position.
 TEST(ProfileSummary, StepsEqualTheStraightforwardWalks) {
-  struct Steps {
-    const char* name;
-    int32_t (*fullest)(const double*, int32_t);
-    int32_t (*countOf)(const double*, int32_t, double);
-    int32_t (*firstFrom)(const double*, int32_t, int32_t, double);
-    int32_t (*lastUpTo)(const double*, int32_t, double);
-  };
-  std::vector<Steps> forms = {{"plain", plain::fullest, plain::countOf, plain::firstFrom, plain::lastUpTo}};
-#if defined(__SSE2__)
-  forms.push_back({"paired", paired::fullest, paired::countOf, paired::firstFrom, paired::lastUpTo});
-#endif
+  std::vector<std::pair<const char*, const SummarySteps*>> forms = {{"plain", &kPlainSummarySteps}};
+  if (const SummarySteps* wide = wideSummarySteps())
+    forms.emplace_back("wide", wide);
+  else
+    std::printf("this processor has no AVX2: only the plain walks are tested\n");
   uint64_t state = 29;
   for (int trial = 0; trial < 4000; ++trial) {
     const auto n = static_cast<int32_t>(1 + trial % 21);
@@ -145,8 +140,9 @@ TEST(ProfileSummary, StepsEqualTheStraightforwardWalks) {
     const auto nan = std::find_if(v.begin(), v.end(), isNan);
     const bool allNan = std::all_of(v.begin(), v.end(), isNan);
     const auto fullest = allNan ? -1 : (nan != v.end() ? nan : std::max_element(v.begin(), v.end())) - v.begin();
-    for (const Steps& f : forms) {
-      SCOPED_TRACE(std::string(f.name) + " trial " + std::to_string(trial));
+    for (const auto& [name, steps] : forms) {
+      const SummarySteps& f = *steps;
+      SCOPED_TRACE(std::string(name) + " trial " + std::to_string(trial));
       EXPECT_EQ(f.fullest(v.data(), n), fullest);
       for (const double x : {1.0, 2.0}) {
         EXPECT_EQ(f.countOf(v.data(), n, x), std::count(v.begin(), v.end(), x));
