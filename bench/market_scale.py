@@ -182,11 +182,14 @@ def main():
           + f". The engine retires {rate[1]:.1f} G instructions a second on one worker ({rate[1] / ghz:.2f} a cycle "
           f"at the {ghz:.2f} GHz the system reports) and {rate[cores] / cores:.1f} G a core on {cores} "
           f"({rate[cores]:.1f} G in all); at that rate 10^8 bar-keys a second would take at most "
-          f"{rate[cores] * 1e9 / 1e8:,.0f} instructions a bar-key, {1 - rate[cores] * 1e9 / 1e8 / per_bar_key:.0%} "
-          f"fewer than now. Of the bar's instructions, {sum(counted.values()) - sum(kept.values()):,.0f} are the "
+          f"{rate[cores] * 1e9 / 1e8:,.0f} instructions a bar-key, "
+          + (f"{1 - rate[cores] * 1e9 / 1e8 / per_bar_key:.0%} fewer than now" if rate[cores] * 1e9 / 1e8 < per_bar_key
+             else "which the keys are within")
+          + f". Of the bar's instructions, {sum(counted.values()) - sum(kept.values()):,.0f} are the "
           f"default warm-up mask's questions whether an output not yet defined is now (without it, "
           f"warmup=\"keep\": {sum(kept.values()):,.0f}), {counted['SWINGRSI'] - kept['SWINGRSI']:,.0f} of them "
-          f"SWINGRSI's, each of whose outputs not yet defined is asked again after every bar. Not the steps on one "
+          f"SWINGRSI's, whose twenty box outputs wait for a download that a research run never makes (one read of "
+          f"each warm-up row is asked after every bar, for all that share it). Not the steps on one "
           f"thread: outside the engine's call (grouping, the bar arrays, the "
           f"frame of the result) {seconds[cores] - engine[cores]:.2f} s of the {seconds[cores]:.2f} s on {cores} "
           f"workers. Not memory: the result is written at {result_gb / engine[cores]:.1f} GB a second on {cores} "

@@ -84,10 +84,13 @@ template <typename Codes>
 int feedGroups(QVR_EngineJob& job, std::vector<int> keyIndexes, Codes codes) {
   const size_t threads = static_cast<size_t>(job.threads);
   const int64_t slabPositions = job.slabPositions > 0 ? job.slabPositions : kSlabPositions;
-  const Feed feed{job, std::move(keyIndexes), slabPositions};
+  Feed feed{job, std::move(keyIndexes), slabPositions, {}};
   std::optional<Runs<Codes>> runs;
   std::vector<Scratch> scratch;
   try {
+    if (job.warmup == QVR_ENGINE_WARMUP_NAN)
+      for (int32_t l = 0; l < job.laneCount; ++l)
+        feed.warmupAsks.push_back(warmupAsks(keyCatalog(kBuild)[feed.keyIndexes[l]], job.lanes[l]));
     const GroupSizes<Codes> sizes(codes, job.groupCount, job.positions, job.threads);
     job.largestGroup = job.groupCount > 0 ? *std::max_element(sizes.rows.begin(), sizes.rows.end()) : 0;
     if (job.bars.bar == nullptr && job.largestGroup > INT32_MAX) return QVR_ENGINE_TOO_MANY_BARS;

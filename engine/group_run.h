@@ -51,6 +51,7 @@ struct Feed {
   const QVR_EngineJob& job;
   std::vector<int> keyIndexes;
   int64_t slabPositions;
+  std::vector<std::vector<int32_t>> warmupAsks;  // each lane's under warmup="nan", else none
 };
 
 // What the feed of a row asks, as a run of lanes firstLane.. reads it from the job.
@@ -316,7 +317,8 @@ class Run {
     const char* symbol = job_.symbols != nullptr ? job_.symbols[code] : nullptr;
     std::unique_ptr<Indicator> instance = newInstance(feed_.keyIndexes[laneIndex], symbol, lane.parameterIndexes,
                                                       lane.parameterValues, lane.parameterCount);
-    if (!instance || !into.hold(std::move(instance), lane, job_.warmup == QVR_ENGINE_WARMUP_NAN)) ++uncreated_;
+    const int32_t* asks = feed_.warmupAsks.empty() ? nullptr : feed_.warmupAsks[laneIndex].data();
+    if (!instance || !into.hold(std::move(instance), lane, asks)) ++uncreated_;
   }
 
   const Feed& feed_;

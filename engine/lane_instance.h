@@ -9,6 +9,7 @@
 #include "core/indicator.h"
 #include "profile_summary.h"
 #include "qvr/engine.h"
+#include "warmup_asks.h"
 
 namespace qvr::engine {
 
@@ -17,17 +18,14 @@ inline int32_t laneRows(const QVR_EngineLane& lane) {
   return lane.outputCount + (lane.profile != nullptr ? QVR_ENGINE_SUMMARY_ROWS : 0);
 }
 
-// The outputs a lane reads after each bar: its own, then its profile's.
-inline int32_t laneReads(const QVR_EngineLane& lane) {
-  return lane.outputCount + static_cast<int32_t>(lane.profile != nullptr ? profileReads(*lane.profile) : 0);
-}
-
 // An output's warm-up is the bar from which it is defined (a count of bars, or
 // the bar an event came): once an instance says it is defined, it stays so as
-// the bars go on. So each output read is asked until it is, and not after.
+// the bars go on. So each output read is asked until it is, and not after, and
+// only one read of each warm-up row asks (warmupAsks).
 struct LaneInstance {
   std::unique_ptr<Indicator> ind;
   std::unique_ptr<bool[]> defined;  // for each output read by the lane (laneReads) while masked: said defined
+  const int32_t* asks = nullptr;    // while masked: for each read, the read whose answer it takes (warmupAsks)
   int32_t pending = 0;              // outputs not yet said defined
   // The profile's buckets and marks as the instance holds them, where each lies in one run of its outputs;
   // else (and while masked) copied into `copied`, the buckets and then the marks.
@@ -35,9 +33,10 @@ struct LaneInstance {
   const double* marks = nullptr;
   std::unique_ptr<double[]> copied;
 
-  // Takes instance (null: none) for `lane`; false where the room for its warm-up or its profile could not be
-  // had (then it holds none).
-  bool hold(std::unique_ptr<Indicator> instance, const QVR_EngineLane& lane, bool masked) {
+  // Takes instance (null: none) for `lane`, masked where the lane's warmupAsks (readAsks) are given; false
+  // where the room for its warm-up or its profile could not be had (then it holds none).
+  bool hold(std::unique_ptr<Indicator> instance, const QVR_EngineLane& lane, const int32_t* readAsks) {
+    const bool masked = readAsks != nullptr;
     ind = std::move(instance);
     if (!ind) return true;
     if (lane.profile != nullptr) {
@@ -53,6 +52,7 @@ struct LaneInstance {
     if (!masked || reads == 0) return true;
     defined.reset(new (std::nothrow) bool[static_cast<size_t>(reads)]());
     if (!defined) return fail();
+    asks = readAsks;
     pending = reads;
     return true;
   }
@@ -60,6 +60,7 @@ struct LaneInstance {
   void reset() {
     ind.reset();
     defined.reset();
+    asks = nullptr;
     pending = 0;
     buckets = marks = nullptr;
     copied.reset();
@@ -92,9 +93,10 @@ struct LaneInstance {
     return false;
   }
 
-  // Output `index`, the place-th the lane reads, or NaN while it is not yet defined.
+  // Output `index`, the place-th the lane reads, or NaN while it is not yet defined. The read that
+  // answers for it comes first, so it has been asked after this bar already.
   double masked(int32_t place, int32_t index) {
-    if (!defined[place] && ind->outputDefined(index)) {
+    if (!defined[place] && (asks[place] == place ? ind->outputDefined(index) : defined[asks[place]])) {
       defined[place] = true;
       --pending;
     }

@@ -44,6 +44,8 @@ struct WarmupCount {
   bool largest = false;
   int low = 0;
   int high = 0;
+
+  friend constexpr bool operator==(const WarmupCount&, const WarmupCount&) = default;
 };
 
 // The event an output waits for. NewDate counts a bar whose date differs from
@@ -63,6 +65,8 @@ struct Warmup {
   WarmupEvent event = WarmupEvent::None;
   WarmupCount events;
   WarmupCount from;  // events before this bar do not count: what they built read unfilled windows
+
+  friend constexpr bool operator==(const Warmup&, const Warmup&) = default;
 };
 
 // Outputs first..last. A range's name and meaning hold "{j}" and "j", standing

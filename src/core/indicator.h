@@ -74,7 +74,8 @@ class Indicator {
   virtual int calculate(bool newBar) = 0;
   virtual void onBar(bool newBar);
   // Whether output `index` holds a defined value after the newest calculation: false while its
-  // window is still filling or the event it waits for has not come yet.
+  // window is still filling or the event it waits for has not come yet. The answer is that of the
+  // output's warm-up row in the key's catalog, so outputs with equal rows answer alike.
   virtual bool outputDefined(int /*index*/) const { return true; }
 
   // Stores b as a new bar (a higher bar number; skipped numbers are filled with

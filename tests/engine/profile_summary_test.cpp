@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -104,6 +105,56 @@ TEST(ProfileSummary, EqualsThePlainWalk) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(bits(engineSummary(c)), bits(plainSummary(c)));
+  }
+}
+
+// Values drawn from those where the walks could part: NaNs of both signs,
+// infinities, zeros of both signs, the marks and their neighbours, ties.
+std::vector<double> drawn(uint64_t& state, size_t n) {
+  static const double kValues[] = {
+      kNaN,   -kNaN, kInf, -kInf, 0.0, -0.0, 1.0, 2.0, 0.5, std::nextafter(1.0, 2.0), std::nextafter(2.0, 1.0),
+      1e-310, -3.0};
+  std::vector<double> v(n);
+  for (double& x : v) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    // Mostly the few values of the first half, so that ties and runs are common.
+    const uint64_t r = state >> 33;
+    x = kValues[(r & 7) < 6 ? (r >> 3) % 7 : (r >> 3) % std::size(kValues)];
+  }
+  return v;
+}
+
+// Each walk, in each form this processor has, against the straightforward one
+// on random profiles of every length up to 21 and from every position.
+TEST(ProfileSummary, StepsEqualTheStraightforwardWalks) {
+  std::vector<std::pair<const char*, const SummarySteps*>> forms = {{"plain", &kPlainSummarySteps}};
+  if (const SummarySteps* wide = wideSummarySteps())
+    forms.emplace_back("wide", wide);
+  else
+    std::printf("this processor has no AVX2: only the plain walks are tested\n");
+  uint64_t state = 29;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const auto n = static_cast<int32_t>(1 + trial % 21);
+    const std::vector<double> v = drawn(state, static_cast<size_t>(n));
+    const auto isNan = [](double x) { return std::isnan(x); };
+    const auto nan = std::find_if(v.begin(), v.end(), isNan);
+    const bool allNan = std::all_of(v.begin(), v.end(), isNan);
+    const auto fullest = allNan ? -1 : (nan != v.end() ? nan : std::max_element(v.begin(), v.end())) - v.begin();
+    for (const auto& [name, steps] : forms) {
+      const SummarySteps& f = *steps;
+      SCOPED_TRACE(std::string(name) + " trial " + std::to_string(trial));
+      EXPECT_EQ(f.fullest(v.data(), n), fullest);
+      for (const double x : {1.0, 2.0}) {
+        EXPECT_EQ(f.countOf(v.data(), n, x), std::count(v.begin(), v.end(), x));
+        for (int32_t at = 0; at < n; ++at) {
+          EXPECT_EQ(f.firstFrom(v.data(), at, n, x), std::find(v.begin() + at, v.end(), x) - v.begin()) << at;
+          const auto last = std::find(v.rbegin() + (n - 1 - at), v.rend(), x);
+          EXPECT_EQ(f.lastUpTo(v.data(), at, x), last == v.rend() ? -1 : v.rend() - last - 1) << at;
+        }
+      }
+    }
+    Case c{"random", v, drawn(state, static_cast<size_t>(n))};
+    EXPECT_EQ(bits(engineSummary(c)), bits(plainSummary(c))) << trial;
   }
 }
 
