@@ -28,7 +28,8 @@ struct LaneInstance {
   const int32_t* asks = nullptr;    // while masked: for each read, the read whose answer it takes (warmupAsks)
   int32_t pending = 0;              // outputs not yet said defined
   // The profile's buckets and marks as the instance holds them, where each lies in one run of its outputs;
-  // else (and while masked) copied into `copied`, the buckets and then the marks.
+  // else (and while masked) its reads copied into `copied` in their order (readIndex): the window's low and
+  // high, the buckets, the marks.
   const double* buckets = nullptr;
   const double* marks = nullptr;
   std::unique_ptr<double[]> copied;
@@ -44,7 +45,7 @@ struct LaneInstance {
       buckets = ind->outputRun(p.firstBucket, p.bucketCount);
       marks = ind->outputRun(p.firstMark, p.bucketCount);
       if (masked || buckets == nullptr || marks == nullptr) {
-        copied.reset(new (std::nothrow) double[2 * static_cast<size_t>(p.bucketCount)]);
+        copied.reset(new (std::nothrow) double[static_cast<size_t>(profileReads(p))]);
         if (!copied) return fail();
       }
     }
@@ -74,17 +75,14 @@ struct LaneInstance {
     double* const summary = out + lane.outputCount * stride;
     if (pending == 0) {
       for (int32_t j = 0; j < lane.outputCount; ++j) out[j * stride] = ind->value(lane.outputs[j]);
-      if (lane.profile != nullptr) summariseDefined(*lane.profile, summary, stride);
+      if (lane.profile != nullptr) summariseDefined(lane, summary);
       return;
     }
     for (int32_t j = 0; j < lane.outputCount; ++j) out[j * stride] = masked(j, lane.outputs[j]);
     if (lane.profile == nullptr) return;
-    const QVR_EngineProfile& p = *lane.profile;
-    const int32_t n = p.bucketCount, first = lane.outputCount;
-    const double low = masked(first, p.windowLow), high = masked(first + 1, p.windowHigh);
-    for (int32_t j = 0; j < n; ++j) copied[j] = masked(first + 2 + j, p.firstBucket + j);
-    for (int32_t j = 0; j < n; ++j) copied[n + j] = masked(first + 2 + n + j, p.firstMark + j);
-    summarise(n, low, high, copied.get(), copied.get() + n, summary, stride);
+    for (int32_t k = 0; k < profileReads(*lane.profile); ++k)
+      copied[k] = masked(lane.outputCount + k, readIndex(lane, lane.outputCount + k));
+    summariseCopied(*lane.profile, summary, stride);
   }
 
  private:
@@ -103,17 +101,22 @@ struct LaneInstance {
     return defined[place] ? ind->value(index) : std::numeric_limits<double>::quiet_NaN();
   }
 
-  // The summary of p once every output is defined, read where the instance holds its buckets and marks.
-  void summariseDefined(const QVR_EngineProfile& p, double* out, int64_t stride) {
-    const int32_t n = p.bucketCount;
-    const double *b = buckets, *m = marks;
-    if (b == nullptr || m == nullptr) {
-      for (int32_t j = 0; j < n; ++j) copied[j] = ind->value(p.firstBucket + j);
-      for (int32_t j = 0; j < n; ++j) copied[n + j] = ind->value(p.firstMark + j);
-      b = copied.get();
-      m = copied.get() + n;
+  // The lane's profile summary once every output is defined, read where the instance holds its buckets and
+  // marks.
+  void summariseDefined(const QVR_EngineLane& lane, double* out) {
+    const QVR_EngineProfile& p = *lane.profile;
+    if (buckets == nullptr || marks == nullptr) {
+      for (int32_t k = 0; k < profileReads(p); ++k) copied[k] = ind->value(readIndex(lane, lane.outputCount + k));
+      summariseCopied(p, out, lane.outStride);
+      return;
     }
-    summarise(n, ind->value(p.windowLow), ind->value(p.windowHigh), b, m, out, stride);
+    summarise(p.bucketCount, ind->value(p.windowLow), ind->value(p.windowHigh), buckets, marks, out, lane.outStride);
+  }
+
+  // The summary of p from its reads in `copied`.
+  void summariseCopied(const QVR_EngineProfile& p, double* out, int64_t stride) {
+    const double* const reads = copied.get();
+    summarise(p.bucketCount, reads[0], reads[1], reads + 2, reads + 2 + p.bucketCount, out, stride);
   }
 };
 
