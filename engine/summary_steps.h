@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
+#include "core/avx2_target.h"
 
 namespace qvr::engine {
 
@@ -46,21 +44,17 @@ inline int32_t lastUpTo(const double* v, int32_t upto, double x) {
 
 }  // namespace plain
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QVR_SUMMARY_AVX2 1
+#ifdef QVR_AVX2_TARGET
 namespace wide {
 
-#define QVR_SUMMARY_AVX2_STEP __attribute__((target("avx2")))
-#define QVR_SUMMARY_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
 // The lanes of four values at p that hold x, as bits 0 to 3.
-QVR_SUMMARY_AVX2_INLINE int equalBits(const double* p, __m256d x) {
+QVR_AVX2_INLINE int equalBits(const double* p, __m256d x) {
   return _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(p), x, _CMP_EQ_OQ));
 }
 
 // As the plain ones, four values a step. Equal values are counted as -1 in the
 // lanes, eight values a step.
-QVR_SUMMARY_AVX2_STEP inline int32_t countOf(const double* v, int32_t n, double x) {
+QVR_AVX2 inline int32_t countOf(const double* v, int32_t n, double x) {
   const __m256d xs = _mm256_set1_pd(x);
   __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
   const double* const end = v + n;
@@ -75,7 +69,7 @@ QVR_SUMMARY_AVX2_STEP inline int32_t countOf(const double* v, int32_t n, double 
   for (; p < end; ++p) count += *p == x ? 1 : 0;
   return static_cast<int32_t>(count);
 }
-QVR_SUMMARY_AVX2_STEP inline int32_t firstFrom(const double* v, int32_t from, int32_t n, double x) {
+QVR_AVX2 inline int32_t firstFrom(const double* v, int32_t from, int32_t n, double x) {
   const __m256d xs = _mm256_set1_pd(x);
   const double* const end = v + n;
   const double* p = v + from;
@@ -84,7 +78,7 @@ QVR_SUMMARY_AVX2_STEP inline int32_t firstFrom(const double* v, int32_t from, in
       return static_cast<int32_t>(p - v) + std::countr_zero(static_cast<unsigned>(at));
   return plain::firstFrom(v, static_cast<int32_t>(p - v), n, x);
 }
-QVR_SUMMARY_AVX2_STEP inline int32_t lastUpTo(const double* v, int32_t upto, double x) {
+QVR_AVX2 inline int32_t lastUpTo(const double* v, int32_t upto, double x) {
   const __m256d xs = _mm256_set1_pd(x);
   int32_t j = upto - 3;  // the four values j..j + 3 end at upto
   for (; j >= 0; j -= 4)
@@ -97,7 +91,7 @@ QVR_SUMMARY_AVX2_STEP inline int32_t lastUpTo(const double* v, int32_t upto, dou
 // first value equal to the largest (a zero of either sign equals the other, and
 // the walk keeps the first of equal values). Where there is a NaN, the plain
 // walk finds the first.
-QVR_SUMMARY_AVX2_STEP inline int32_t fullest(const double* v, int32_t n) {
+QVR_AVX2 inline int32_t fullest(const double* v, int32_t n) {
   const double* const end = v + n;
   __m256d most = _mm256_set1_pd(-std::numeric_limits<double>::infinity()), nan = _mm256_setzero_pd();
   const double* p = v;
@@ -133,9 +127,9 @@ inline constexpr SummarySteps kPlainSummarySteps{plain::fullest, plain::countOf,
 
 // The AVX2 walks, or null where the processor (or the build's target) has none.
 inline const SummarySteps* wideSummarySteps() {
-#ifdef QVR_SUMMARY_AVX2
+#ifdef QVR_AVX2_TARGET
   static constexpr SummarySteps kWide{wide::fullest, wide::countOf, wide::firstFrom, wide::lastUpTo};
-  if (__builtin_cpu_supports("avx2")) return &kWide;
+  if (processorHasAvx2()) return &kWide;
 #endif
   return nullptr;
 }

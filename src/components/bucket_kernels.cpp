@@ -7,12 +7,8 @@
 #include <cmath>
 
 #include "components/price_profile.h"
+#include "core/avx2_target.h"
 #include "core/numeric.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QVR_AVX2_KERNELS 1
-#include <immintrin.h>
-#endif
 
 namespace qvr {
 namespace {
@@ -94,10 +90,7 @@ int64_t scaledLevelsPortable(const double* sums, double* hist, int N, double tot
   return levelsPortable(hist, N, scaleBucketsPortable(sums, hist, N, total, 1.0), level);
 }
 
-#ifdef QVR_AVX2_KERNELS
-#define QVR_AVX2 __attribute__((target("avx2")))
-// Helpers of the kernels, inlined into them: their vector arguments never cross a call.
-#define QVR_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#ifdef QVR_AVX2_TARGET
 
 // Clears the bits of buckets n and above in the word that holds bucket n; the
 // words after it hold none.
@@ -414,10 +407,10 @@ const BucketKernels& portableBucketKernels() {
 }
 
 const BucketKernels* vectorBucketKernels() {
-#ifdef QVR_AVX2_KERNELS
+#ifdef QVR_AVX2_TARGET
   static constexpr BucketKernels kAvx2{extremesAvx2, workRunsAvx2,     addRunsAvx2,  scaleBucketsAvx2,
                                        levelsAvx2,   scaledLevelsAvx2, zoneMasksAvx2};
-  if (__builtin_cpu_supports("avx2")) return &kAvx2;
+  if (processorHasAvx2()) return &kAvx2;
 #endif
   return nullptr;
 }
